@@ -1,0 +1,38 @@
+#pragma once
+
+// Settings of the build: values under the product key of the machine root,
+// each with a compiled-in default used when the value is missing or empty.
+
+#include <string>
+#include <string_view>
+
+#include "platform/registry.h"
+
+namespace tamrisk {
+
+// Data-server host, "host" or "host:port". The default is the local test and
+// demo server; an installation sets the real one.
+inline constexpr std::string_view kUstawienieSerwerDanych = "DataServer";
+inline constexpr std::string_view kDomyslnySerwerDanych = "127.0.0.1:8080";
+
+// Public DNS server of the reachability test, "address" or "address:port".
+inline constexpr std::string_view kUstawienieSerwerDns = "DnsServer";
+inline constexpr std::string_view kDomyslnySerwerDns = "8.8.8.8";
+
+// The maker's web address.
+inline constexpr std::string_view kUstawienieStronaWww = "WebPage";
+inline constexpr std::string_view kDomyslnaStronaWww = "https://www.harvenco.pl/";
+
+// The database pass phrase (its default lives with the database code).
+inline constexpr std::string_view kUstawienieHasloBazy = "DbPassPhrase";
+
+// The machine-root value `nazwa` of the product key, or its default when missing
+// or empty. Names without a compiled-in default give the stored value as it is.
+std::string UstawienieKompilacji(const InterfejsRejestru& rejestr, std::string_view nazwa);
+
+std::string SerwerDanych(const InterfejsRejestru& rejestr);
+std::string SerwerDns(const InterfejsRejestru& rejestr);
+std::string StronaWww(const InterfejsRejestru& rejestr);
+std::string HasloBazy(const InterfejsRejestru& rejestr);
+
+}  // namespace tamrisk

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamrisk {
+
+// How values are written in portfele.db. Every column is text; these helpers turn the texts
+// into numbers the way the readers of each column expect. Amounts are fixed-point: value × 10000
+// in a signed 64-bit integer, rounded to the nearest 0.0001 (halves away from zero).
+
+inline constexpr std::int64_t kSkalaKwoty = 10000;
+
+// Amounts of API_PORTFEL (Szt, Kwota, Prowizja): '.' or ',' as decimal separator, no thousands
+// separator, optional sign, blanks around the number allowed ("  19.8020" is how standing-order
+// purchases are handed over). Empty or anything else is not a number.
+std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst);
+
+// Amounts of the standing-order tables (Wart, Udzial, Prow): '.' only. Reading stops at the first
+// character that cannot continue the number, so "0,00" is 0 and "33,5" is 33; a text that does
+// not start with a number is 0.
+std::int64_t KwotaDoPrzecinka(std::string_view tekst);
+
+// A whole decimal number (day numbers, instrument numbers, switches such as R5 or Freq);
+// optional sign, nothing else. Out of range or not a number gives no value.
+std::optional<std::int64_t> LiczbaZTekstu(std::string_view tekst);
+
+// Flags: only "1" means yes.
+inline bool FlagaZTekstu(std::string_view tekst) { return tekst == "1"; }
+
+// "zł" and the empty text both mean the Polish zloty and become "PLN"; others stay as written.
+std::string WalutaPortfela(std::string_view tekst);
+
+// True for a currency that needs a rate series: anything but PLN, "zł", empty or "pkt".
+bool WalutaObca(std::string_view tekst);
+
+// A day number as stored: decimal digits without separators ("37053").
+std::string DzienDoBazy(std::int64_t dzien);
+
+}  // namespace tamrisk
