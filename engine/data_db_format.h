@@ -1,0 +1,96 @@
+#pragma once
+
+// The byte layout of a group's quotation store, Data/<group>/data.db.
+//
+// The file is a fixed header of 4096 packed 42-byte entries followed by one value
+// block per used slot; every number is little-endian. The tray program reads the
+// same bytes, so nothing here may change shape. This header is pure arithmetic and
+// encoding: no file access (see data_db_mapping.h and data_db.h for that).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace tamrisk {
+
+inline constexpr std::size_t kLiczbaSlotow = 4096;
+inline constexpr std::size_t kRozmiarWpisu = 42;
+inline constexpr std::size_t kRozmiarNaglowka = kLiczbaSlotow * kRozmiarWpisu;  // 172032
+
+// The span of days a block holds: 1990-01-01 .. 2019-12-31 inclusive.
+inline constexpr std::uint16_t kPierwszyDzienMagazynu = 32874;
+inline constexpr std::uint16_t kOstatniDzienMagazynu = 43830;
+inline constexpr std::size_t kDniWBloku = kOstatniDzienMagazynu - kPierwszyDzienMagazynu + 1;  // 10957
+inline constexpr std::size_t kRozmiarBloku = kDniWBloku * 4;                                  // 43828
+
+// Change value written when there is no previous value to compare with.
+inline constexpr std::int64_t kZmianaBezPoprzedniej = -1000000;
+
+static_assert(kRozmiarNaglowka == 172032);
+static_assert(kDniWBloku == 10957);
+static_assert(kRozmiarBloku == 43828);
+
+// One header entry as held in memory. On disk it is 42 bytes without padding
+// (ZakodujWpis / OdkodujWpis); the struct itself is never written as raw memory.
+struct typDataDbSlot {
+    std::int32_t Nr = 0;                 // instrument number; 0 or less = free slot
+    std::uint16_t PierwszyDzien = 0;     // first day with a stored value
+    std::uint16_t OstatniDzien = 0;      // last day with a stored value
+    std::array<std::uint8_t, 8> Zarezerwowane{};  // kept as found; 0 in a fresh build
+    std::int64_t OstatniaWartosc = 0;    // last value x 10000
+    std::int64_t PoprzedniaWartosc = 0;  // the value before the last x 10000
+    std::uint16_t PoprzedniDzien = 0;    // day of PoprzedniaWartosc
+    std::int64_t Zmiana = 0;             // percent x 10000, see ObliczZmiane
+
+    friend bool operator==(const typDataDbSlot&, const typDataDbSlot&) = default;
+};
+
+// The header in memory: a count followed by the 4096 entries. Only the entries are
+// stored in the file; Count is the number of used slots (the entries before the
+// first free one) as last computed by whoever filled the header.
+struct typDataDbHeader {
+    std::uint16_t Count = 0;
+    std::array<typDataDbSlot, kLiczbaSlotow> Wpisy{};
+};
+
+void ZakodujWpis(const typDataDbSlot& wpis, std::span<std::uint8_t, kRozmiarWpisu> cel);
+typDataDbSlot OdkodujWpis(std::span<const std::uint8_t, kRozmiarWpisu> zrodlo);
+
+// The 172032 header bytes of all 4096 entries, and back.
+void ZakodujNaglowek(const typDataDbHeader& naglowek, std::span<std::uint8_t, kRozmiarNaglowka> cel);
+void OdkodujNaglowek(std::span<const std::uint8_t, kRozmiarNaglowka> zrodlo, typDataDbHeader& naglowek);
+
+// Number of used slots: entries before the first whose Nr is 0 or less.
+std::size_t LiczbaUzytychSlotow(const typDataDbHeader& naglowek);
+
+// File offset of slot s's value block (s < 4096).
+constexpr std::size_t OffsetBloku(std::size_t slot) { return kRozmiarNaglowka + slot * kRozmiarBloku; }
+
+// Length a file must have at least so that the first `sloty` blocks are inside it.
+constexpr std::size_t RozmiarPliku(std::size_t sloty) { return OffsetBloku(sloty); }
+
+// True when the store's blocks have a place for the day.
+constexpr bool DzienWZakresie(std::int64_t dzien) {
+    return dzien >= kPierwszyDzienMagazynu && dzien <= kOstatniDzienMagazynu;
+}
+
+// A header day clamped into the block's span, for use as an offset. Header days
+// come from the file and from the server and may lie anywhere in 0..65535.
+constexpr std::uint16_t PrzytnijDzien(std::int64_t dzien) {
+    if (dzien < kPierwszyDzienMagazynu) return kPierwszyDzienMagazynu;
+    if (dzien > kOstatniDzienMagazynu) return kOstatniDzienMagazynu;
+    return static_cast<std::uint16_t>(dzien);
+}
+
+// File offset of the value of slot s for day d; empty when the slot or the day has
+// no place in the layout.
+std::optional<std::size_t> OffsetWartosci(std::size_t slot, std::int64_t dzien);
+
+// (last - previous) x 100 / previous, in percent x 10000, rounded to the nearest whole
+// number with halves to the even neighbour; kZmianaBezPoprzedniej when previous is 0.
+// Exact for every pair of 64-bit inputs (saturates at the int64 limits).
+std::int64_t ObliczZmiane(std::int64_t ostatnia, std::int64_t poprzednia);
+
+}  // namespace tamrisk

@@ -1,0 +1,150 @@
+#include "engine/data_db_mapping.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace tamrisk {
+
+namespace {
+
+Blad bladSystemowy(const std::string& co, const std::filesystem::path& plik) {
+    return Blad{co + " " + plik.string() + ": " + std::strerror(errno)};
+}
+
+// Maps `rozmiar` bytes of an open descriptor; takes ownership of fd in every case.
+Wynik<MapowaniePliku> zmapuj(int fd, std::size_t rozmiar, MapowaniePliku::Tryb tryb,
+                             const std::filesystem::path& plik);
+
+}  // namespace
+
+// Friend-free construction helper: the private constructor is reached through a
+// static member, so the namespace-scope helper above forwards to it.
+Wynik<MapowaniePliku> MapowaniePliku::Otworz(const std::filesystem::path& plik, Tryb tryb, std::size_t rozmiar) {
+    const int flagi = (tryb == Tryb::Zapis ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    int fd = ::open(plik.c_str(), flagi);
+    if (fd < 0) return bladSystemowy("Nie można otworzyć", plik);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        Blad b = bladSystemowy("Nie można odczytać rozmiaru", plik);
+        ::close(fd);
+        return b;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Blad{"To nie jest zwykły plik: " + plik.string()};
+    }
+    const auto obecny = static_cast<std::size_t>(st.st_size);
+    if (tryb == Tryb::Odczyt) {
+        if (rozmiar > obecny) rozmiar = obecny;
+    } else if (rozmiar > obecny) {
+        if (::ftruncate(fd, static_cast<off_t>(rozmiar)) != 0) {
+            Blad b = bladSystemowy("Nie można powiększyć", plik);
+            ::close(fd);
+            return b;
+        }
+    }
+    return zmapuj(fd, rozmiar, tryb, plik);
+}
+
+Wynik<MapowaniePliku> MapowaniePliku::OtworzCaly(const std::filesystem::path& plik, Tryb tryb) {
+    std::error_code ec;
+    const auto dlugosc = std::filesystem::file_size(plik, ec);
+    if (ec) return Blad{"Nie można otworzyć " + plik.string() + ": " + ec.message()};
+    return Otworz(plik, tryb, static_cast<std::size_t>(dlugosc));
+}
+
+Wynik<MapowaniePliku> MapowaniePliku::Utworz(const std::filesystem::path& plik, std::size_t rozmiar) {
+    int fd = ::open(plik.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return bladSystemowy("Nie można utworzyć", plik);
+    if (::ftruncate(fd, static_cast<off_t>(rozmiar)) != 0) {
+        Blad b = bladSystemowy("Nie można ustawić rozmiaru", plik);
+        ::close(fd);
+        return b;
+    }
+    return zmapuj(fd, rozmiar, Tryb::Zapis, plik);
+}
+
+namespace {
+
+Wynik<MapowaniePliku> zmapuj(int fd, std::size_t rozmiar, MapowaniePliku::Tryb tryb,
+                             const std::filesystem::path& plik) {
+    return MapowaniePliku::ZDeskryptora(fd, rozmiar, tryb, plik);
+}
+
+}  // namespace
+
+MapowaniePliku::MapowaniePliku(MapowaniePliku&& inne) noexcept
+    : fd_(std::exchange(inne.fd_, -1)),
+      adres_(std::exchange(inne.adres_, nullptr)),
+      rozmiar_(std::exchange(inne.rozmiar_, 0)),
+      tryb_(inne.tryb_) {}
+
+MapowaniePliku& MapowaniePliku::operator=(MapowaniePliku&& inne) noexcept {
+    if (this != &inne) {
+        zamknij();
+        fd_ = std::exchange(inne.fd_, -1);
+        adres_ = std::exchange(inne.adres_, nullptr);
+        rozmiar_ = std::exchange(inne.rozmiar_, 0);
+        tryb_ = inne.tryb_;
+    }
+    return *this;
+}
+
+MapowaniePliku::~MapowaniePliku() { zamknij(); }
+
+void MapowaniePliku::zamknij() noexcept {
+    if (adres_ != nullptr) ::munmap(adres_, rozmiar_);
+    if (fd_ >= 0) ::close(fd_);
+    adres_ = nullptr;
+    fd_ = -1;
+    rozmiar_ = 0;
+}
+
+bool MapowaniePliku::Czytaj(std::size_t offset, std::span<std::uint8_t> cel) const {
+    if (!Miesci(offset, cel.size())) return false;
+    if (!cel.empty()) std::memcpy(cel.data(), static_cast<const std::uint8_t*>(adres_) + offset, cel.size());
+    return true;
+}
+
+bool MapowaniePliku::Zapisz(std::size_t offset, std::span<const std::uint8_t> zrodlo) {
+    if (tryb_ != Tryb::Zapis || !Miesci(offset, zrodlo.size())) return false;
+    if (!zrodlo.empty()) std::memcpy(static_cast<std::uint8_t*>(adres_) + offset, zrodlo.data(), zrodlo.size());
+    return true;
+}
+
+bool MapowaniePliku::Wyzeruj(std::size_t offset, std::size_t dlugosc) {
+    if (tryb_ != Tryb::Zapis || !Miesci(offset, dlugosc)) return false;
+    if (dlugosc != 0) std::memset(static_cast<std::uint8_t*>(adres_) + offset, 0, dlugosc);
+    return true;
+}
+
+bool MapowaniePliku::CzytajU32(std::size_t offset, std::uint32_t& wartosc) const {
+    std::uint8_t b[4];
+    if (!Czytaj(offset, b)) return false;
+    wartosc = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+              (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return true;
+}
+
+bool MapowaniePliku::ZapiszU32(std::size_t offset, std::uint32_t wartosc) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(wartosc), static_cast<std::uint8_t>(wartosc >> 8),
+                               static_cast<std::uint8_t>(wartosc >> 16), static_cast<std::uint8_t>(wartosc >> 24)};
+    return Zapisz(offset, b);
+}
+
+WynikOperacji MapowaniePliku::Utrwal() {
+    if (adres_ != nullptr && ::msync(adres_, rozmiar_, MS_SYNC) != 0) {
+        return Blad{std::string("msync: ") + std::strerror(errno)};
+    }
+    if (fd_ >= 0 && ::fsync(fd_) != 0) return Blad{std::string("fsync: ") + std::strerror(errno)};
+    return Sukces();
+}
+
+}  // namespace tamrisk
