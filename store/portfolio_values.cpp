@@ -46,28 +46,33 @@ Odczyt CzytajPoczatek(std::string_view tekst, bool przecinek) {
         cyfry = true;
         ++i;
     }
-    // Fraction: four places kept, the fifth decides the rounding.
+    // Fraction: four places kept; the rest rounds half to even, like every other amount.
     std::int64_t ulamek = 0;
     int miejsca = 0;
-    bool zaokraglij = false;
+    int piata = 0;           // the fifth decimal
+    bool dalszeNiezero = false;  // any non-zero digit after the fifth
     if (i < tekst.size() && (tekst[i] == '.' || (przecinek && tekst[i] == ','))) {
         std::size_t j = i + 1;
         while (j < tekst.size() && CzyCyfra(tekst[j])) {
+            const int cyfra = tekst[j] - '0';
             if (miejsca < 4) {
-                ulamek = ulamek * 10 + (tekst[j] - '0');
+                ulamek = ulamek * 10 + cyfra;
             } else if (miejsca == 4) {
-                zaokraglij = tekst[j] >= '5';
+                piata = cyfra;
+            } else if (cyfra != 0) {
+                dalszeNiezero = true;
             }
             ++miejsca;
             cyfry = true;
             ++j;
         }
-        // A lone separator after digits ("5.") still ends the number there.
+        // A separator with no digit on either side is not part of the number.
         if (cyfry) i = j;
     }
     if (!cyfry) return wynik;
     for (int m = miejsca; m < 4; ++m) ulamek *= 10;
-    std::int64_t wartosc = calosc * kSkalaKwoty + ulamek + (zaokraglij ? 1 : 0);
+    std::int64_t wartosc = calosc * kSkalaKwoty + ulamek;
+    if (piata > 5 || (piata == 5 && (dalszeNiezero || wartosc % 2 != 0))) ++wartosc;
     wynik.wartosc = ujemna ? -wartosc : wartosc;
     wynik.zuzyte = i;
     return wynik;

@@ -9,7 +9,8 @@ namespace tamrisk {
 
 // How values are written in portfele.db. Every column is text; these helpers turn the texts
 // into numbers the way the readers of each column expect. Amounts are fixed-point: value × 10000
-// in a signed 64-bit integer, rounded to the nearest 0.0001 (halves away from zero).
+// in a signed 64-bit integer (the raw value of common/kwota.h), rounded to the nearest 0.0001
+// with halves to the even neighbour, as Kwota rounds.
 
 inline constexpr std::int64_t kSkalaKwoty = 10000;
 
