@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <compare>
+#include <cstdint>
+#include <string_view>
+
+namespace tamrisk {
+
+// Fixed-point amount with four decimals: a signed 64-bit integer equal to value x 10000
+// (amounts, prices, rates, numbers of units, percentages of the portfolio computation).
+//
+// Rounding: every result is rounded to 0.0001 when it is produced, halves to the even
+// neighbour. Products and quotients use 128-bit intermediates, so only the final
+// rounding is lost; a formula a*b/c that must not be rounded in between uses MnozDziel.
+//
+// Overflow: a result outside the 64-bit range, a division by zero, or a conversion from
+// NaN/infinity gives an INVALID amount (poprawna() == false). Invalid is sticky: every
+// operation with an invalid operand is invalid, so a whole formula can be checked once at
+// its end. Nothing ever wraps. The formats show an invalid amount as "NAN".
+class Kwota {
+public:
+    static constexpr std::int64_t kSkala = 10000;
+
+    constexpr Kwota() = default;
+    // From the raw value x 10000.
+    static constexpr Kwota zSurowej(std::int64_t surowa) { return Kwota(surowa, true); }
+    static Kwota zCalkowitej(std::int64_t liczba);
+    // Rounded to 0.0001, halves to even; invalid for NaN, infinities and out of range.
+    static Kwota zLiczby(long double liczba);
+    // Exact decimal text ("," or "." as the point, optional sign, surrounding blanks);
+    // more than four decimals are rounded half to even; an error when not a number.
+    static Wynik<Kwota> zTekstu(std::string_view tekst);
+    static constexpr Kwota bledna() { return Kwota(0, false); }
+
+    constexpr bool poprawna() const { return poprawna_; }
+    // The raw value; 0 for an invalid amount.
+    constexpr std::int64_t surowa() const { return poprawna_ ? surowa_ : 0; }
+    long double naLiczbe() const;
+    // The amount, or an error text for an invalid one.
+    Wynik<Kwota> sprawdz() const;
+
+    friend Kwota operator+(Kwota a, Kwota b);
+    friend Kwota operator-(Kwota a, Kwota b);
+    friend Kwota operator-(Kwota a);
+    friend Kwota operator*(Kwota a, Kwota b);
+    friend Kwota operator/(Kwota a, Kwota b);
+    friend Kwota operator*(Kwota a, std::int64_t n);
+    friend Kwota operator/(Kwota a, std::int64_t n);
+    Kwota& operator+=(Kwota b) { return *this = *this + b; }
+    Kwota& operator-=(Kwota b) { return *this = *this - b; }
+    Kwota& operator*=(Kwota b) { return *this = *this * b; }
+    Kwota& operator/=(Kwota b) { return *this = *this / b; }
+
+    // Invalid amounts are equal to each other and order before every valid one.
+    friend constexpr bool operator==(Kwota a, Kwota b) {
+        return a.poprawna_ == b.poprawna_ && a.surowa() == b.surowa();
+    }
+    friend constexpr std::strong_ordering operator<=>(Kwota a, Kwota b) {
+        if (a.poprawna_ != b.poprawna_) return a.poprawna_ ? std::strong_ordering::greater
+                                                          : std::strong_ordering::less;
+        return a.surowa() <=> b.surowa();
+    }
+
+private:
+    constexpr Kwota(std::int64_t surowa, bool poprawna) : surowa_(surowa), poprawna_(poprawna) {}
+
+    std::int64_t surowa_ = 0;
+    bool poprawna_ = true;
+};
+
+// a * b / c with one rounding at the end (128-bit intermediate).
+Kwota MnozDziel(Kwota a, Kwota b, Kwota c);
+
+}  // namespace tamrisk
