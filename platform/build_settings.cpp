@@ -1,10 +1,31 @@
 #include "platform/build_settings.h"
 
+#include <array>
+#include <utility>
+
+#include "store/opening.h"
+
 namespace tamrisk {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDomyslne{{
+    {kUstawienieSerwerDanych, kDomyslnySerwerDanych},
+    {kUstawienieSerwerDns, kDomyslnySerwerDns},
+    {kUstawienieStronaWww, kDomyslnaStronaWww},
+    {kUstawienieHasloBazy, kDomyslneHasloBazy},
+}};
+
+}  // namespace
 
 std::string UstawienieKompilacji(const InterfejsRejestru& rejestr, std::string_view nazwa) {
-    return rejestr.czytaj(Korzen::Maszyna, kKluczProduktu, nazwa);
+    std::string wartosc = rejestr.czytaj(Korzen::Maszyna, kKluczProduktu, nazwa);
+    if (!wartosc.empty()) return wartosc;
+    for (const auto& [n, domyslna] : kDomyslne) {
+        if (n == nazwa) return std::string(domyslna);
+    }
+    return wartosc;
 }
+
 std::string SerwerDanych(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieSerwerDanych); }
 std::string SerwerDns(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieSerwerDns); }
 std::string StronaWww(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieStronaWww); }

@@ -39,8 +39,9 @@ public:
 
 class RejestrSystemu final : public InterfejsRejestru {
 public:
-    // The files of the current environment (TAMRISK_ROOT, XDG_CONFIG_HOME, HOME),
-    // taken when constructed.
+    // The files of the current environment (TAMRISK_ROOT, XDG_CONFIG_HOME, HOME;
+    // PlikRejestruMaszyny / PlikRejestruUzytkownika of common/folders.h), taken
+    // when constructed.
     RejestrSystemu();
     // Explicit files (tests, tools).
     RejestrSystemu(std::filesystem::path plikMaszyny, std::filesystem::path plikUzytkownika);
@@ -55,9 +56,5 @@ private:
     std::filesystem::path plikMaszyny_;
     std::filesystem::path plikUzytkownika_;
 };
-
-// The files the registry uses in the current environment.
-std::filesystem::path PlikRejestruMaszyny();
-std::filesystem::path PlikRejestruUzytkownika();
 
 }  // namespace tamrisk
