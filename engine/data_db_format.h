@@ -5,19 +5,20 @@
 // The file is a fixed header of 4096 packed 42-byte entries followed by one value
 // block per used slot; every number is little-endian. The tray program reads the
 // same bytes, so nothing here may change shape. This header is pure arithmetic and
-// encoding: no file access (see data_db_mapping.h and data_db.h for that).
+// offsets: no file access (see data_db_mapping.h and data_db.h for that).
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
+
+#include "engine/data_header.h"
 
 namespace tamrisk {
 
-inline constexpr std::size_t kLiczbaSlotow = 4096;
-inline constexpr std::size_t kRozmiarWpisu = 42;
-inline constexpr std::size_t kRozmiarNaglowka = kLiczbaSlotow * kRozmiarWpisu;  // 172032
+// The header entry and its codec live in data_header.h (shared with the index code);
+// the names below are the store's view of the same layout.
+inline constexpr std::size_t kLiczbaSlotow = kLiczbaWpisowNaglowka;  // 4096
+inline constexpr std::size_t kRozmiarWpisu = kRozmiarWpisuNaglowka;  // 42
 
 // The span of days a block holds: 1990-01-01 .. 2019-12-31 inclusive.
 inline constexpr std::uint16_t kPierwszyDzienMagazynu = 32874;
@@ -31,36 +32,6 @@ inline constexpr std::int64_t kZmianaBezPoprzedniej = -1000000;
 static_assert(kRozmiarNaglowka == 172032);
 static_assert(kDniWBloku == 10957);
 static_assert(kRozmiarBloku == 43828);
-
-// One header entry as held in memory. On disk it is 42 bytes without padding
-// (ZakodujWpis / OdkodujWpis); the struct itself is never written as raw memory.
-struct typDataDbSlot {
-    std::int32_t Nr = 0;                 // instrument number; 0 or less = free slot
-    std::uint16_t PierwszyDzien = 0;     // first day with a stored value
-    std::uint16_t OstatniDzien = 0;      // last day with a stored value
-    std::array<std::uint8_t, 8> Zarezerwowane{};  // kept as found; 0 in a fresh build
-    std::int64_t OstatniaWartosc = 0;    // last value x 10000
-    std::int64_t PoprzedniaWartosc = 0;  // the value before the last x 10000
-    std::uint16_t PoprzedniDzien = 0;    // day of PoprzedniaWartosc
-    std::int64_t Zmiana = 0;             // percent x 10000, see ObliczZmiane
-
-    friend bool operator==(const typDataDbSlot&, const typDataDbSlot&) = default;
-};
-
-// The header in memory: a count followed by the 4096 entries. Only the entries are
-// stored in the file; Count is the number of used slots (the entries before the
-// first free one) as last computed by whoever filled the header.
-struct typDataDbHeader {
-    std::uint16_t Count = 0;
-    std::array<typDataDbSlot, kLiczbaSlotow> Wpisy{};
-};
-
-void ZakodujWpis(const typDataDbSlot& wpis, std::span<std::uint8_t, kRozmiarWpisu> cel);
-typDataDbSlot OdkodujWpis(std::span<const std::uint8_t, kRozmiarWpisu> zrodlo);
-
-// The 172032 header bytes of all 4096 entries, and back.
-void ZakodujNaglowek(const typDataDbHeader& naglowek, std::span<std::uint8_t, kRozmiarNaglowka> cel);
-void OdkodujNaglowek(std::span<const std::uint8_t, kRozmiarNaglowka> zrodlo, typDataDbHeader& naglowek);
 
 // Number of used slots: entries before the first whose Nr is 0 or less.
 std::size_t LiczbaUzytychSlotow(const typDataDbHeader& naglowek);

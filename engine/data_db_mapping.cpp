@@ -18,14 +18,8 @@ Blad bladSystemowy(const std::string& co, const std::filesystem::path& plik) {
     return Blad{co + " " + plik.string() + ": " + std::strerror(errno)};
 }
 
-// Maps `rozmiar` bytes of an open descriptor; takes ownership of fd in every case.
-Wynik<MapowaniePliku> zmapuj(int fd, std::size_t rozmiar, MapowaniePliku::Tryb tryb,
-                             const std::filesystem::path& plik);
-
 }  // namespace
 
-// Friend-free construction helper: the private constructor is reached through a
-// static member, so the namespace-scope helper above forwards to it.
 Wynik<MapowaniePliku> MapowaniePliku::Otworz(const std::filesystem::path& plik, Tryb tryb, std::size_t rozmiar) {
     const int flagi = (tryb == Tryb::Zapis ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     int fd = ::open(plik.c_str(), flagi);
@@ -71,14 +65,18 @@ Wynik<MapowaniePliku> MapowaniePliku::Utworz(const std::filesystem::path& plik, 
     return zmapuj(fd, rozmiar, Tryb::Zapis, plik);
 }
 
-namespace {
-
-Wynik<MapowaniePliku> zmapuj(int fd, std::size_t rozmiar, MapowaniePliku::Tryb tryb,
-                             const std::filesystem::path& plik) {
-    return MapowaniePliku::ZDeskryptora(fd, rozmiar, tryb, plik);
+Wynik<MapowaniePliku> MapowaniePliku::zmapuj(int fd, std::size_t rozmiar, Tryb tryb,
+                                             const std::filesystem::path& plik) {
+    if (rozmiar == 0) return MapowaniePliku(fd, nullptr, 0, tryb);
+    const int ochrona = tryb == Tryb::Zapis ? (PROT_READ | PROT_WRITE) : PROT_READ;
+    void* adres = ::mmap(nullptr, rozmiar, ochrona, MAP_SHARED, fd, 0);
+    if (adres == MAP_FAILED) {
+        Blad b = bladSystemowy("Nie można zmapować", plik);
+        ::close(fd);
+        return b;
+    }
+    return MapowaniePliku(fd, adres, rozmiar, tryb);
 }
-
-}  // namespace
 
 MapowaniePliku::MapowaniePliku(MapowaniePliku&& inne) noexcept
     : fd_(std::exchange(inne.fd_, -1)),
@@ -107,35 +105,35 @@ void MapowaniePliku::zamknij() noexcept {
     rozmiar_ = 0;
 }
 
-bool MapowaniePliku::Czytaj(std::size_t offset, std::span<std::uint8_t> cel) const {
+bool MapowaniePliku::Czytaj(std::size_t offset, std::span<std::byte> cel) const {
     if (!Miesci(offset, cel.size())) return false;
-    if (!cel.empty()) std::memcpy(cel.data(), static_cast<const std::uint8_t*>(adres_) + offset, cel.size());
+    if (!cel.empty()) std::memcpy(cel.data(), static_cast<const std::byte*>(adres_) + offset, cel.size());
     return true;
 }
 
-bool MapowaniePliku::Zapisz(std::size_t offset, std::span<const std::uint8_t> zrodlo) {
+bool MapowaniePliku::Zapisz(std::size_t offset, std::span<const std::byte> zrodlo) {
     if (tryb_ != Tryb::Zapis || !Miesci(offset, zrodlo.size())) return false;
-    if (!zrodlo.empty()) std::memcpy(static_cast<std::uint8_t*>(adres_) + offset, zrodlo.data(), zrodlo.size());
+    if (!zrodlo.empty()) std::memcpy(static_cast<std::byte*>(adres_) + offset, zrodlo.data(), zrodlo.size());
     return true;
 }
 
 bool MapowaniePliku::Wyzeruj(std::size_t offset, std::size_t dlugosc) {
     if (tryb_ != Tryb::Zapis || !Miesci(offset, dlugosc)) return false;
-    if (dlugosc != 0) std::memset(static_cast<std::uint8_t*>(adres_) + offset, 0, dlugosc);
+    if (dlugosc != 0) std::memset(static_cast<std::byte*>(adres_) + offset, 0, dlugosc);
     return true;
 }
 
 bool MapowaniePliku::CzytajU32(std::size_t offset, std::uint32_t& wartosc) const {
-    std::uint8_t b[4];
+    std::byte b[4];
     if (!Czytaj(offset, b)) return false;
-    wartosc = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-              (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    wartosc = std::to_integer<std::uint32_t>(b[0]) | (std::to_integer<std::uint32_t>(b[1]) << 8) |
+              (std::to_integer<std::uint32_t>(b[2]) << 16) | (std::to_integer<std::uint32_t>(b[3]) << 24);
     return true;
 }
 
 bool MapowaniePliku::ZapiszU32(std::size_t offset, std::uint32_t wartosc) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(wartosc), static_cast<std::uint8_t>(wartosc >> 8),
-                               static_cast<std::uint8_t>(wartosc >> 16), static_cast<std::uint8_t>(wartosc >> 24)};
+    const std::byte b[4] = {std::byte(wartosc & 0xFF), std::byte((wartosc >> 8) & 0xFF),
+                            std::byte((wartosc >> 16) & 0xFF), std::byte((wartosc >> 24) & 0xFF)};
     return Zapisz(offset, b);
 }
 

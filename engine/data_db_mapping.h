@@ -56,8 +56,8 @@ public:
 
     // Each returns false and touches nothing when the range is not wholly inside the
     // mapping (or the mapping is read-only, for the writers).
-    bool Czytaj(std::size_t offset, std::span<std::uint8_t> cel) const;
-    bool Zapisz(std::size_t offset, std::span<const std::uint8_t> zrodlo);
+    bool Czytaj(std::size_t offset, std::span<std::byte> cel) const;
+    bool Zapisz(std::size_t offset, std::span<const std::byte> zrodlo);
     bool Wyzeruj(std::size_t offset, std::size_t dlugosc);
 
     // Little-endian 32-bit value helpers over the same checks.
@@ -71,6 +71,8 @@ public:
 private:
     MapowaniePliku(int fd, void* adres, std::size_t rozmiar, Tryb tryb)
         : fd_(fd), adres_(adres), rozmiar_(rozmiar), tryb_(tryb) {}
+    // Maps `rozmiar` bytes of an open descriptor; owns fd from here on, also on failure.
+    static Wynik<MapowaniePliku> zmapuj(int fd, std::size_t rozmiar, Tryb tryb, const std::filesystem::path& plik);
     void zamknij() noexcept;
 
     int fd_ = -1;

@@ -1,0 +1,215 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "common/day.h"
+#include "common/number_format.h"
+#include "engine/archive_lines.h"
+#include "engine/archive_zip.h"
+#include "engine/data_db.h"
+#include "engine/quotation_store.h"
+#include "engine/quotation_store_detail.h"
+
+namespace tamrisk {
+
+namespace magazyn {
+
+std::uint16_t DzienNaglowka(std::int64_t dzien) {
+    if (dzien < 0) return 0;
+    if (dzien > 0xFFFF) return 0xFFFF;
+    return static_cast<std::uint16_t>(dzien);
+}
+
+void UstawKoniecWpisu(typDataDbSlot& wpis, const BiezaceWartosci& b) {
+    wpis.OstatniDzien = DzienNaglowka(b.ostatniDzien);
+    wpis.PoprzedniDzien = DzienNaglowka(b.poprzedniDzien);
+    wpis.OstatniaWartosc = b.ostatnia;
+    wpis.PoprzedniaWartosc = b.poprzednia;
+    wpis.Zmiana = ObliczZmiane(b.ostatnia, b.poprzednia);
+}
+
+std::string WartoscDoLogu(std::int64_t wartoscRazy10000, const FormatyLokalne& formaty) {
+    return FormatG(static_cast<double>(wartoscRazy10000) / 10000.0, formaty);
+}
+
+void LogujKoniecWpisu(const KontekstMagazynu& k, const BiezaceWartosci& b) {
+    k.log.ZapiszLog("#>>> " + DzienNaTekst(static_cast<int>(b.poprzedniDzien)) + " " +
+                    WartoscDoLogu(b.poprzednia, k.formaty));
+    k.log.ZapiszLog("#>>> " + DzienNaTekst(static_cast<int>(b.ostatniDzien)) + " " +
+                    WartoscDoLogu(b.ostatnia, k.formaty));
+}
+
+bool UtworzKatalog(const std::filesystem::path& katalog) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(katalog, ec)) return true;
+    std::filesystem::create_directories(katalog, ec);
+    return std::filesystem::is_directory(katalog, ec);
+}
+
+}  // namespace magazyn
+
+namespace {
+
+using namespace magazyn;
+
+// Makes a rename inside `katalog` durable (the folder's entry list reaches the disk).
+void UtrwalKatalog(const std::filesystem::path& katalog) {
+    const int fd = ::open(katalog.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The part of the build that may fail; the caller logs a failure and cleans up.
+// Fills `naglowek` slot by slot and leaves the mapping to the caller, which writes
+// the header in every case.
+WynikOperacji WypelnijBloki(const KontekstMagazynu& k, const ArchiwumZip& zip, std::size_t wpisy,
+                            MapowaniePliku& mapa, typDataDbHeader& naglowek) {
+    BiezaceWartosci b;
+    for (std::size_t e = 0; e < wpisy; ++e) {
+        auto wpis = zip.Wpis(e);
+        if (!wpis.ok()) return Blad{wpis.error()};
+        typDataDbSlot& slot = naglowek.wpisy[e];
+        slot.Nr = NumerZNazwyWpisu(wpis->nazwa);
+
+        bool zapisana = false;  // the entry's first line from 1990 on has been seen
+        auto linia = [&](const LiniaArchiwum& l) {
+            if (zapisana) b.Przesun();
+            b.Ustaw(l.dzien, l.wartosc);
+            if (l.dzien >= kPierwszyDzienMagazynu) {
+                if (!zapisana) {
+                    slot.PierwszyDzien = DzienNaglowka(l.dzien);
+                    zapisana = true;
+                }
+                // Days after the store's last day have no place: nothing is written.
+                ZapiszWartosc(mapa, e, l.dzien, l.wartosc);
+            }
+        };
+        CzytnikLiniiArchiwum czytnik;
+        auto odczyt = zip.CzytajWpis(
+            e, [&](std::string_view kawalek) { return czytnik.Dodaj(kawalek, linia); }, kMaksBajtowWpisuNotowan);
+        if (!odczyt.ok()) return Blad{wpis->nazwa + ": " + odczyt.error()};
+
+        UstawKoniecWpisu(slot, b);
+        LogujKoniecWpisu(k, b);
+        if (k.szczegolowy()) {
+            k.log.ZapiszLog("Zapis daty " + std::to_string(e) + " " +
+                            DzienNaTekst(static_cast<int>(b.poprzedniDzien)));
+        }
+    }
+    return Sukces();
+}
+
+}  // namespace
+
+bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek) {
+    auto blad = [&](const std::string& tekst) {
+        k.log.ZapiszLog("EXCEPT Line 3692: " + std::string(grupa) + " " + tekst);
+        return false;
+    };
+    try {
+        auto plik = SciezkaDataDb(k.katalogDanych, grupa);
+        if (!plik.ok()) return blad(plik.error());
+        auto otwarta = MapowaniePliku::Otworz(*plik, MapowaniePliku::Tryb::Odczyt, kRozmiarNaglowka);
+        if (!otwarta.ok()) return blad(otwarta.error());
+        std::optional<MapowaniePliku> mapa(std::move(*otwarta));
+        if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
+        auto odczyt = CzytajNaglowekZMapy(*mapa, naglowek);
+        std::error_code ec;
+        const auto rozmiar = std::filesystem::file_size(*plik, ec);
+        if (odczyt.ok() && ec) odczyt = Blad{ec.message()};
+        if (odczyt.ok()) odczyt = SprawdzRozmiarDataDb(naglowek, rozmiar);
+        mapa.reset();  // closed before the closing log line
+        if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
+        if (!odczyt.ok()) return blad(odczyt.error());
+        return true;
+    } catch (const std::exception& e) {
+        return blad(e.what());
+    }
+}
+
+bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string_view archiwum,
+                  typDataDbHeader& naglowek) {
+    auto blad = [&](const std::string& tekst) {
+        k.log.ZapiszLog("EXCEPT Line 3972: " + tekst);
+        return false;
+    };
+    std::optional<std::filesystem::path> tymczasowy;
+    auto usunTymczasowy = [&] {
+        if (tymczasowy) {
+            std::error_code ec;
+            std::filesystem::remove(*tymczasowy, ec);
+        }
+    };
+    try {
+        auto katalog = KatalogGrupy(k.katalogDanych, grupa);
+        if (!katalog.ok()) return blad(katalog.error());
+        if (!UtworzKatalog(*katalog) || !UtworzKatalog(k.katalogDanych / "Temp")) {
+            if (k.pokazBlad) k.pokazBlad("Cant create directory");
+            return false;
+        }
+        naglowek = typDataDbHeader{};
+
+        auto zip = ArchiwumZip::ZPamieci(archiwum);
+        if (!zip.ok()) return blad(zip.error());
+        const std::size_t wpisy = zip->LiczbaWpisow();
+        if (wpisy > kLiczbaSlotow) {
+            return blad("archiwum ma " + std::to_string(wpisy) + " wpisów, plik mieści " +
+                        std::to_string(kLiczbaSlotow));
+        }
+
+        tymczasowy = *katalog / "data.db.nowy";
+        auto utworzona = MapowaniePliku::Utworz(*tymczasowy, RozmiarPliku(wpisy));
+        if (!utworzona.ok()) {
+            usunTymczasowy();
+            return blad(utworzona.error());
+        }
+        std::optional<MapowaniePliku> mapa(std::move(*utworzona));
+        if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
+        const std::int64_t start = k.tiki();
+
+        WynikOperacji wynik = WypelnijBloki(k, *zip, wpisy, *mapa, naglowek);
+        if (wynik.ok() && k.szczegolowy()) {
+            k.log.ZapiszLog("Extract time " + std::to_string(k.tiki() - start) + "ms");
+        }
+        if (!wynik.ok()) blad(wynik.error());
+
+        // The header is written in every case, as the format's writers always do; a
+        // failed build's file is then dropped, so only a complete one is ever renamed.
+        auto naglowekZapisany = ZapiszNaglowekDoMapy(*mapa, naglowek);
+        if (wynik.ok() && !naglowekZapisany.ok()) {
+            blad(naglowekZapisany.error());
+            wynik = naglowekZapisany;
+        }
+        WynikOperacji utrwalony = wynik.ok() ? mapa->Utrwal() : Sukces();
+        mapa.reset();
+        if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
+        if (!wynik.ok()) {
+            usunTymczasowy();
+            return false;
+        }
+        if (!utrwalony.ok()) {
+            usunTymczasowy();
+            return blad(utrwalony.error());
+        }
+        std::error_code ec;
+        std::filesystem::rename(*tymczasowy, *katalog / "data.db", ec);
+        if (ec) {
+            usunTymczasowy();
+            return blad("data.db: " + ec.message());
+        }
+        UtrwalKatalog(*katalog);
+        return true;
+    } catch (const std::exception& e) {
+        usunTymczasowy();
+        return blad(e.what());
+    }
+}
+
+}  // namespace tamrisk
