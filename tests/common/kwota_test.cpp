@@ -1,0 +1,133 @@
+#include "common/kwota.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace tamrisk {
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+Kwota K(const char* tekst) {
+    const auto wynik = Kwota::zTekstu(tekst);
+    EXPECT_TRUE(wynik.ok()) << tekst << ": " << wynik.error();
+    return wynik.ok() ? *wynik : Kwota::bledna();
+}
+
+TEST(Kwota, FromTextRoundsToFourDecimalsHalvesToEven) {
+    const std::pair<const char*, std::int64_t> przypadki[] = {
+        {"1,23456", 12346},    {"1.23455", 12346},  {"1.23445", 12344},   {"-1.23455", -12346},
+        {"-1.23445", -12344},  {"0.00005", 0},      {"0.00015", 2},       {"-0.00005", 0},
+        {"", 0},               {"100", 1000000},    {" -2,5 ", -25000},   {"1e2", 1000000},
+        {"922337203685477.5807", kMax},             {"-922337203685477.5808", kMin},
+        {"922337203685477.58074", kMax},
+    };
+    for (const auto& [tekst, surowa] : przypadki) {
+        const auto wynik = Kwota::zTekstu(tekst);
+        ASSERT_TRUE(wynik.ok()) << '"' << tekst << "\": " << wynik.error();
+        EXPECT_EQ(wynik->surowa(), surowa) << '"' << tekst << '"';
+    }
+}
+
+TEST(Kwota, FromTextOutOfRangeOrGarbageIsAnError) {
+    for (const char* tekst : {"922337203685477.5808", "922337203685477.58075", "-922337203685477.5809",
+                              "1e20", "x", "1,2,3"}) {
+        EXPECT_FALSE(Kwota::zTekstu(tekst).ok()) << tekst;
+    }
+}
+
+TEST(Kwota, FromNumberRoundsHalvesToEven) {
+    EXPECT_EQ(Kwota::zLiczby(0.03125L).surowa(), 312);   // 312.5
+    EXPECT_EQ(Kwota::zLiczby(0.09375L).surowa(), 938);   // 937.5
+    EXPECT_EQ(Kwota::zLiczby(-0.09375L).surowa(), -938);
+    EXPECT_EQ(Kwota::zLiczby(12.3456L).surowa(), 123456);
+    EXPECT_FALSE(Kwota::zLiczby(1e300L).poprawna());
+    EXPECT_FALSE(Kwota::zLiczby(std::numeric_limits<long double>::quiet_NaN()).poprawna());
+    EXPECT_FALSE(Kwota::zLiczby(std::numeric_limits<long double>::infinity()).poprawna());
+    EXPECT_FALSE(Kwota::zLiczby(922337203685477.5808L).poprawna());
+    EXPECT_EQ(Kwota::zLiczby(-922337203685477.5808L).surowa(), kMin);
+}
+
+TEST(Kwota, ArithmeticRoundsOnceHalvesToEven) {
+    struct Przypadek {
+        const char* nazwa;
+        Kwota wynik;
+        const char* oczekiwany;
+    };
+    const Przypadek przypadki[] = {
+        {"0.0001 * 0.5", K("0.0001") * K("0.5"), "0"},
+        {"0.0003 * 0.5", K("0.0003") * K("0.5"), "0.0002"},
+        {"-0.0003 * 0.5", K("-0.0003") * K("0.5"), "-0.0002"},
+        {"1 / 3", K("1") / K("3"), "0.3333"},
+        {"2 / 3", K("2") / K("3"), "0.6667"},
+        {"-2 / 3", K("-2") / K("3"), "-0.6667"},
+        {"2 / -3", K("2") / K("-3"), "-0.6667"},
+        {"0.0001 / 2", K("0.0001") / K("2"), "0"},
+        {"0.0003 / 2", K("0.0003") / K("2"), "0.0002"},
+        {"0.0003 / int 2", K("0.0003") / 2, "0.0002"},
+        {"12.5 * int 3", K("12.5") * 3, "37.5"},
+        {"1.1 + 2.2", K("1.1") + K("2.2"), "3.3"},
+        {"1.1 - 2.2", K("1.1") - K("2.2"), "-1.1"},
+        // 128-bit intermediates: these products and dividends pass 2^63.
+        {"900000000000000 * 0.5", K("900000000000000") * K("0.5"), "450000000000000"},
+        {"900000000000000 / 2", K("900000000000000") / K("2"), "450000000000000"},
+        {"max * 1", Kwota::zSurowej(kMax) * K("1"), "922337203685477.5807"},
+        {"min / 1", Kwota::zSurowej(kMin) / K("1"), "-922337203685477.5808"},
+        // One rounding for a*b/c: 0.0001 * 0.5 alone would already round to 0.
+        {"MnozDziel(0.0001, 0.5, 0.5)", MnozDziel(K("0.0001"), K("0.5"), K("0.5")), "0.0001"},
+        {"MnozDziel(100, 1, 3)", MnozDziel(K("100"), K("1"), K("3")), "33.3333"},
+        {"MnozDziel(max, 2, 4)", MnozDziel(Kwota::zSurowej(kMax), K("2"), K("4")), "461168601842738.7904"},
+    };
+    for (const auto& p : przypadki) {
+        ASSERT_TRUE(p.wynik.poprawna()) << p.nazwa;
+        EXPECT_EQ(p.wynik, K(p.oczekiwany)) << p.nazwa << " gave raw " << p.wynik.surowa();
+    }
+}
+
+TEST(Kwota, OverflowAndDivisionByZeroGiveInvalidNeverWrap) {
+    const Kwota max = Kwota::zSurowej(kMax);
+    const Kwota min = Kwota::zSurowej(kMin);
+    const Kwota grosz = K("0.0001");
+    const std::pair<const char*, Kwota> przypadki[] = {
+        {"max + 0.0001", max + grosz},
+        {"min - 0.0001", min - grosz},
+        {"-min", -min},
+        {"max * 2", max * K("2")},
+        {"max * int 2", max * 2},
+        {"min * int -1", min * -1},
+        {"1e14 * 1e14", K("100000000000000") * K("100000000000000")},
+        {"max / 0.5", max / K("0.5")},
+        {"min / -1", min / K("-1")},
+        {"1 / 0", K("1") / K("0")},
+        {"1 / int 0", K("1") / 0},
+        {"MnozDziel(max, 2, 1)", MnozDziel(max, K("2"), K("1"))},
+        {"MnozDziel(1, 1, 0)", MnozDziel(K("1"), K("1"), K("0"))},
+        {"zCalkowitej(max)", Kwota::zCalkowitej(kMax)},
+        {"(1 / 0) + 1", (K("1") / K("0")) + K("1")},
+        {"(1 / 0) * 0", (K("1") / K("0")) * K("0")},
+        {"0 - (1 / 0)", K("0") - (K("1") / K("0"))},
+    };
+    for (const auto& [nazwa, wynik] : przypadki) {
+        EXPECT_FALSE(wynik.poprawna()) << nazwa << " gave raw " << wynik.surowa();
+        EXPECT_FALSE(wynik.sprawdz().ok()) << nazwa;
+    }
+    Kwota suma = max;
+    suma += grosz;
+    suma -= grosz;
+    EXPECT_FALSE(suma.poprawna()) << "invalid must stay invalid";
+}
+
+TEST(Kwota, ComparesByValueInvalidFirst) {
+    EXPECT_LT(K("1"), K("1.0001"));
+    EXPECT_EQ(K("2.50"), K("2.5"));
+    EXPECT_LT(Kwota::bledna(), Kwota::zSurowej(kMin));
+    EXPECT_EQ(Kwota::bledna(), K("1") / K("0"));
+    EXPECT_EQ(Kwota::zCalkowitej(-3).surowa(), -30000);
+    EXPECT_EQ(K("-12.3456").naLiczbe(), -12.3456L);
+}
+
+}  // namespace
+}  // namespace tamrisk
