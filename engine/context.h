@@ -12,6 +12,7 @@
 #include "common/locale_formats.h"
 #include "common/log.h"
 #include "engine/envelope.h"
+#include "engine/host.h"
 #include "engine/http_client.h"
 #include "store/database.h"
 
@@ -35,9 +36,12 @@ struct KontekstSilnika {
     Baza& baza;
     LogSilnika& log;
     KlientSerwera& klient;
+    HostSilnika& host;
     std::filesystem::path katalogDanych;  // ends with '/'
     FormatyLokalne formaty;
     ListaIndeksu listaIndeksu;
+    // `OpoznienieNastepnego`: milliseconds until the next scheduled pass.
+    std::int32_t opoznienieNastepnego = 7200000;
 
     bool szczegolowy() const { return log.szczegolowy(); }
     bool mierzony() const { return log.szczegolowy() || log.czasow(); }
