@@ -1,5 +1,7 @@
 #include "common/locale_formats.h"
 
+#include "common/day.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -35,6 +37,10 @@ std::tm NaTm(const CzasLokalny& czas) {
     tm.tm_min = czas.minuta;
     tm.tm_sec = czas.sekunda;
     tm.tm_isdst = -1;
+    // Weekday and day of the year for patterns that name them (%a, %j); day 0 was a Saturday.
+    const int dzien = DzienZDaty(czas.rok, czas.miesiac, czas.dzien);
+    tm.tm_wday = ((dzien + 6) % 7 + 7) % 7;
+    tm.tm_yday = dzien - DzienZDaty(czas.rok, 1, 1);
     return tm;
 }
 

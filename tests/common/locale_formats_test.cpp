@@ -18,6 +18,9 @@ TEST(FormatyLokalne, TimeAndDateInTheGivenFormats) {
     FormatyLokalne us{".", "%I:%M:%S %p", "%m/%d/%Y"};
     EXPECT_EQ(FormatujCzasDlugi(kChwila, us), "01:45:07 PM");
     EXPECT_EQ(FormatujDateKrotka(kChwila, us), "11/05/2013");
+    FormatyLokalne nazwy{",", "%T", "%a %j"};
+    EXPECT_EQ(FormatujCzasDlugi(kChwila, nazwy), "13:45:07");
+    EXPECT_EQ(FormatujDateKrotka(kChwila, nazwy), "Tue 309");
     FormatyLokalne puste{",", "", ""};
     EXPECT_EQ(FormatujCzasDlugi(kChwila, puste), "");
 }
