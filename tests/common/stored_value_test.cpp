@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace tamrisk {
@@ -30,6 +31,30 @@ TEST(WartoscSkladowanaZTekstu, OutOfRangeAndGarbageAreErrorsNotWraps) {
                               "-1", "abc", "1.2.3", "1e", "--1"}) {
         const auto wynik = WartoscSkladowanaZTekstu(tekst);
         EXPECT_FALSE(wynik.ok()) << '"' << tekst << "\" gave " << (wynik.ok() ? *wynik : 0);
+    }
+}
+
+// Every four-decimal text reads back exactly; a fifth digit rounds it by the rule.
+TEST(WartoscSkladowanaZTekstu, AgreesWithIntegerArithmeticOnGeneratedTexts) {
+    std::uint64_t stan = 12345;
+    const auto losowa = [&] {
+        stan = stan * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(stan >> 32);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t n = losowa();
+        const int piata = static_cast<int>(losowa() % 10);
+        char tekst[40];
+        std::snprintf(tekst, sizeof tekst, "%u,%04u%d", n / 10000, n % 10000, piata);
+        std::uint64_t oczekiwana = n;
+        if (piata > 5 || (piata == 5 && n % 2 == 1)) ++oczekiwana;
+        const auto wynik = WartoscSkladowanaZTekstu(tekst);
+        if (oczekiwana > 4294967295u) {
+            EXPECT_FALSE(wynik.ok()) << tekst;
+        } else {
+            ASSERT_TRUE(wynik.ok()) << tekst << ": " << wynik.error();
+            ASSERT_EQ(*wynik, oczekiwana) << tekst;
+        }
     }
 }
 
