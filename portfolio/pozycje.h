@@ -1,0 +1,82 @@
+#pragma once
+
+// The positions of one portfolio during the replay, and the rule that applies one
+// purchase or sale to them. All amounts end up in PLN; an operation in a foreign
+// currency is converted with the rate of the position's first currency on the
+// operation's day.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/kwota.h"
+#include "portfolio/notowania.h"
+
+namespace tamrisk {
+
+// Rate of a currency's series on a day: 1 for a home currency and for a code without a
+// rate series (NumerWaluty 0), else the series' price (0 on a day it has no data).
+struct KursWaluty {
+    bool obcy = false;
+    std::int32_t numerWaluty = 0;
+    int seria = 0;
+
+    static KursWaluty Dla(DostepNotowan& notowania, bool obcy, std::string_view waluta);
+    Kwota Na(const DostepNotowan& notowania, int dzien) const;
+};
+
+// "PLN", "pkt" and "zł" need no rate.
+bool WalutaKrajowa(std::string_view waluta);
+
+struct typPortfel {
+    std::int32_t numer = 0;
+    std::string nazwa;
+    Kwota jednostki;
+    Kwota naklad;        // net outlay in PLN
+    std::string opis;    // DOKL of the first operation
+    std::string waluta;  // "PLN" when the first operation's was "zł" or empty
+    Kwota wolnaGotowka;
+    Kwota zainwestowane;
+    Kwota sredniaCena;
+    KursWaluty kurs;
+};
+
+// One operation as handed to the rule: the texts of an API_PORTFEL row (or of a
+// standing-order purchase) and its day.
+struct DaneOperacji {
+    int dzien = 0;
+    std::string walorId;
+    std::string walor;
+    std::string szt;
+    std::string operacja;
+    std::string dokl;
+    std::string waluta;
+    std::string kwota;
+    std::string prowizja;
+};
+
+class Pozycje {
+public:
+    explicit Pozycje(DostepNotowan& notowania) : notowania_(&notowania) {}
+
+    // Applies one operation. An error inside (a text that is not a number, a division by
+    // zero, an overflow) ends this operation's update silently: what was already changed
+    // stays, and false is returned.
+    bool Zastosuj(const DaneOperacji& op);
+
+    const std::vector<typPortfel>& Lista() const { return lista_; }
+    Kwota Gotowka() const { return gotowka_; }
+
+private:
+    void ZastosujWewnatrz(const DaneOperacji& op);
+
+    DostepNotowan* notowania_;
+    std::vector<typPortfel> lista_;
+    Kwota gotowka_;  // the portfolio's cash, shared by all positions
+};
+
+// A checked amount: an invalid one (overflow, division by zero) throws BladObliczen.
+Kwota Sprawdzona(Kwota kwota);
+
+}  // namespace tamrisk

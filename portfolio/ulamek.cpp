@@ -1,0 +1,91 @@
+#include "portfolio/ulamek.h"
+
+#include <limits>
+
+namespace tamrisk {
+
+namespace {
+
+[[noreturn]] void Przepelnienie() { throw BladObliczen("Arithmetic overflow"); }
+
+Int128 Abs(Int128 x) { return x < 0 ? -x : x; }
+
+Int128 Nwd(Int128 a, Int128 b) {
+    a = Abs(a);
+    b = Abs(b);
+    while (b != 0) {
+        const Int128 r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+Int128 Mnoz(Int128 a, Int128 b) {
+    Int128 wynik;
+    if (__builtin_mul_overflow(a, b, &wynik)) Przepelnienie();
+    return wynik;
+}
+
+Int128 Dodaj(Int128 a, Int128 b) {
+    Int128 wynik;
+    if (__builtin_add_overflow(a, b, &wynik)) Przepelnienie();
+    return wynik;
+}
+
+}  // namespace
+
+Ulamek::Ulamek(Int128 licznik, Int128 mianownik) {
+    if (mianownik < 0) {
+        licznik = -licznik;
+        mianownik = -mianownik;
+    }
+    const Int128 d = Nwd(licznik, mianownik);
+    licznik_ = d > 1 ? licznik / d : licznik;
+    mianownik_ = d > 1 ? mianownik / d : mianownik;
+}
+
+Ulamek operator+(const Ulamek& a, const Ulamek& b) {
+    if (a.mianownik_ == b.mianownik_) return Ulamek(Dodaj(a.licznik_, b.licznik_), a.mianownik_);
+    return Ulamek(Dodaj(Mnoz(a.licznik_, b.mianownik_), Mnoz(b.licznik_, a.mianownik_)),
+                  Mnoz(a.mianownik_, b.mianownik_));
+}
+
+Ulamek operator-(const Ulamek& a, const Ulamek& b) { return a + Ulamek(-b.licznik_, b.mianownik_); }
+
+Ulamek operator*(const Ulamek& a, const Ulamek& b) {
+    // Cross-reducing first keeps the products small.
+    const Int128 g1 = Nwd(a.licznik_, b.mianownik_);
+    const Int128 g2 = Nwd(b.licznik_, a.mianownik_);
+    const Int128 la = g1 > 1 ? a.licznik_ / g1 : a.licznik_;
+    const Int128 mb = g1 > 1 ? b.mianownik_ / g1 : b.mianownik_;
+    const Int128 lb = g2 > 1 ? b.licznik_ / g2 : b.licznik_;
+    const Int128 ma = g2 > 1 ? a.mianownik_ / g2 : a.mianownik_;
+    return Ulamek(Mnoz(la, lb), Mnoz(ma, mb));
+}
+
+Ulamek operator/(const Ulamek& a, const Ulamek& b) {
+    if (b.licznik_ == 0) throw BladObliczen("Division by zero");
+    return a * Ulamek(b.mianownik_, b.licznik_);
+}
+
+Ulamek Ulamek::Z(Kwota kwota) {
+    if (!kwota.poprawna()) throw BladObliczen("Invalid amount");
+    return Ulamek(kwota.surowa(), Kwota::kSkala);
+}
+
+Kwota Ulamek::NaKwote() const {
+    const Int128 skalowany = Mnoz(licznik_, 10000);
+    Int128 iloraz = skalowany / mianownik_;
+    const Int128 podwojonaReszta = Mnoz(Abs(skalowany % mianownik_), 2);
+    // Halves to the even neighbour, like the fixed-point amount itself.
+    if (podwojonaReszta > mianownik_ || (podwojonaReszta == mianownik_ && iloraz % 2 != 0)) {
+        iloraz += skalowany < 0 ? -1 : 1;
+    }
+    if (iloraz > std::numeric_limits<std::int64_t>::max() || iloraz < std::numeric_limits<std::int64_t>::min()) {
+        Przepelnienie();
+    }
+    return Kwota::zSurowej(static_cast<std::int64_t>(iloraz));
+}
+
+}  // namespace tamrisk

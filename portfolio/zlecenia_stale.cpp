@@ -1,0 +1,130 @@
+#include "portfolio/zlecenia_stale.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "portfolio/kalendarz.h"
+#include "portfolio/ulamek.h"
+
+namespace tamrisk {
+
+namespace {
+
+// Calendar stepping stays inside years 1..9999; an order dated outside can never buy
+// (its days have no quotations) and is not stepped through.
+constexpr std::int64_t kNajwczesniejszyDzien = -693593;  // 0001-01-01
+constexpr std::int64_t kNajpozniejszyDzien = 2958465;    // 9999-12-31
+
+}  // namespace
+
+std::optional<int> MiesiaceCzestotliwosci(std::int64_t freq) {
+    switch (freq) {
+        case 0: return 1;
+        case 1: return 3;
+        case 2: return 6;
+        case 3: return 12;
+        default: return std::nullopt;
+    }
+}
+
+std::vector<int> DniWykonania(const typZlecenieStale& zlecenie, int doDnia) {
+    std::vector<int> dni;
+    const auto miesiace = MiesiaceCzestotliwosci(zlecenie.Czestotliwosc());
+    if (!miesiace) return dni;
+    std::int64_t w = zlecenie.DzienStartu();
+    const std::int64_t stop = zlecenie.DzienKonca();
+    if (w < kNajwczesniejszyDzien || w > kNajpozniejszyDzien) return dni;
+    while (w < stop && w <= doDnia) {
+        dni.push_back(static_cast<int>(w));
+        w = DodajMiesiace(static_cast<int>(w), *miesiace);
+    }
+    return dni;
+}
+
+std::string WykonawcaZlecen::TekstIlosci(Kwota kwota) {
+    const std::int64_t surowa = kwota.surowa();
+    const std::uint64_t modul = surowa < 0 ? 0 - static_cast<std::uint64_t>(surowa) : static_cast<std::uint64_t>(surowa);
+    char bufor[48];
+    std::snprintf(bufor, sizeof bufor, "%s%llu.%04llu", surowa < 0 ? "-" : "",
+                  static_cast<unsigned long long>(modul / 10000), static_cast<unsigned long long>(modul % 10000));
+    std::string tekst(bufor);
+    if (tekst.size() < 10) tekst.insert(0, 10 - tekst.size(), ' ');
+    return tekst;
+}
+
+const typZlecStale& WykonawcaZlecen::Zlecenie(std::int64_t nrZlecenia, const std::string& jed, Kwota wart) {
+    // The cache keys orders by a 16-bit number; a larger number is read afresh at every
+    // execution rather than stored under a truncated key another order could match.
+    const bool zapamietaj = nrZlecenia <= std::numeric_limits<std::uint16_t>::max();
+    if (zapamietaj) {
+        for (const typZlecStale& z : pamiec_) {
+            if (z.numer == nrZlecenia) return z;
+        }
+    }
+
+    typZlecStale z;
+    z.numer = static_cast<std::uint16_t>(zapamietaj ? nrZlecenia : 0);
+    z.kurs = KursWaluty::Dla(*notowania_, !WalutaKrajowa(jed), jed);
+    auto linie = zrodlo_->Szczegoly(nrZlecenia);
+    if (!linie) throw BladObliczen(linie.error());
+    for (const typSzczegolZlecenia& s : *linie) {
+        typSzczegolStalego l;
+        l.nazwa = s.nazwa;
+        const std::int64_t numer = s.NumerWalora();
+        l.numer = (numer < std::numeric_limits<std::int32_t>::min() || numer > std::numeric_limits<std::int32_t>::max())
+                      ? 0
+                      : static_cast<std::int32_t>(numer);
+        l.kwota = (Ulamek::Z(wart) * Ulamek::Z(Kwota::zSurowej(s.Udzial())) / Ulamek::Calkowita(100)).NaKwote();
+        l.prowizja = Kwota::zSurowej(s.Prowizja());
+        l.seria = notowania_->ZnajdzNotowania(l.numer);
+        l.pierwszyDzien = notowania_->Rekord(l.seria).pierwszyDzien;
+        l.ostatniDzien = notowania_->Rekord(l.seria).ostatniDzien;
+        l.waluta = notowania_->Indeks().WalutaWalora(l.numer);
+        l.kurs = KursWaluty::Dla(*notowania_, l.waluta != "PLN" && l.waluta != "pkt", l.waluta);
+        z.najwczesniejszyWspolnyDzien = std::max(z.najwczesniejszyWspolnyDzien, l.pierwszyDzien);
+        z.linie.push_back(std::move(l));
+    }
+    if (!zapamietaj) {
+        niezapamietane_ = std::move(z);
+        return niezapamietane_;
+    }
+    pamiec_.push_back(std::move(z));
+    return pamiec_.back();
+}
+
+void WykonawcaZlecen::Wykonaj(std::int64_t nrZlecenia, const std::string& jed, int w, Kwota wart) {
+    if (nrZlecenia < 0) return;
+    try {
+        const typZlecStale& z = Zlecenie(nrZlecenia, jed, wart);
+        int q = w;
+        for (const typSzczegolStalego& l : z.linie) {
+            // q moves forward to the line's next quotation day and is shared with the
+            // lines after it.
+            while (!notowania_->Notowany(l.seria, q) && q < l.ostatniDzien && q >= z.najwczesniejszyWspolnyDzien) ++q;
+            const Ulamek r = Ulamek::Z(z.kurs.Na(*notowania_, q));
+            const Ulamek d = Ulamek::Z(l.kurs.Na(*notowania_, q));
+            const Ulamek p = Ulamek::Z(notowania_->Cena(l.seria, q));
+            if (q < z.najwczesniejszyWspolnyDzien || q > l.ostatniDzien) continue;
+
+            const Ulamek kwotaWZleceniu = r * Ulamek::Z(l.kwota);
+            const Ulamek narzut = Ulamek::Calkowita(1) + Ulamek::Z(l.prowizja) / Ulamek::Calkowita(100);
+            const Kwota jednostki = (kwotaWZleceniu / (narzut * p)).NaKwote();
+            DaneOperacji op;
+            op.dzien = q;
+            op.walorId = std::to_string(l.numer);
+            op.walor = l.nazwa;
+            op.szt = TekstIlosci((Ulamek::Z(jednostki) / d).NaKwote());
+            op.operacja = "0";
+            op.dokl = "0";
+            op.waluta = l.waluta;
+            op.kwota = TekstIlosci((kwotaWZleceniu / d).NaKwote());
+            op.prowizja = "0";
+            pozycje_->Zastosuj(op);
+        }
+    } catch (const BladObliczen&) {
+        // An execution that cannot be computed buys nothing more.
+    }
+}
+
+}  // namespace tamrisk
