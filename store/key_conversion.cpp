@@ -1,6 +1,7 @@
 #include "store/key_conversion.h"
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -77,6 +78,12 @@ Wynik<Baza> ZmienSzyfrowanie(Baza& baza, std::string_view staryKlucz, std::strin
         return Blad{std::move(tekst)};
     };
 
+    // ATTACH opens with the connection's own flags, which do not allow creating
+    // a file: the new file is made empty first.
+    if (!std::filesystem::exists(nowy)) {
+        std::ofstream pusty(nowy, std::ios::binary);
+        if (!pusty) return porazka("unable to create " + nowy.string());
+    }
     if (WynikOperacji w = baza.Wykonaj("ATTACH DATABASE ? AS " + std::string(kAlias) + " KEY ?",
                                        {nowy.string(), std::string(nowyKlucz)});
         !w) {
