@@ -15,8 +15,8 @@ namespace tamrisk {
 inline constexpr std::int64_t kSkalaKwoty = 10000;
 
 // Amounts of API_PORTFEL (Szt, Kwota, Prowizja): '.' or ',' as decimal separator, no thousands
-// separator, optional sign, blanks around the number allowed ("  19.8020" is how standing-order
-// purchases are handed over). Empty or anything else is not a number.
+// separator, optional sign and exponent, blanks around the number allowed ("  19.8020" is how
+// standing-order purchases are handed over). Empty or anything else is not a number.
 std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst);
 
 // Amounts of the standing-order tables (Wart, Udzial, Prow): '.' only. Reading stops at the first
