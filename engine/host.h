@@ -41,6 +41,11 @@ public:
         DopiszLinieLogu(plik, linia);
     }
 
+    // An error the user must see ("Cant create directory" while unpacking): a message
+    // box with an OK button in the setup program. The engine also logs the text, so a
+    // headless host may ignore it.
+    virtual void PokazBlad(const std::string& /*tekst*/) {}
+
     // Notifications only the background service uses.
     // A server message or a status for the tray program; `rodzaj` 0..5.
     virtual void PokazURL(int /*rodzaj*/, const std::string& /*tekst*/) {}
