@@ -151,6 +151,8 @@ Blad Baza::ZapiszBlad(std::string tekst) {
 
 WynikOperacji Baza::UstawKlucz(std::string_view klucz) {
     if (db_ == nullptr) return ZapiszBlad("database is not open");
+    // The library refuses an empty key; a connection without one is plain anyway.
+    if (klucz.empty()) return Sukces();
     const int rc = sqlite3_key(db_, klucz.data(), static_cast<int>(klucz.size()));
     if (rc != SQLITE_OK) return ZapiszBlad(TekstBledu(db_, rc));
     return Sukces();

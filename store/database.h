@@ -121,7 +121,8 @@ public:
     TrybOtwarcia Tryb() const { return tryb_; }
 
     // Sets the encryption key for the file (text key, as `PRAGMA key`). An empty
-    // key means no encryption. Must come before the first statement that reads.
+    // key means no encryption and changes nothing (a key once set stays). Must
+    // come before the first statement that reads.
     WynikOperacji UstawKlucz(std::string_view klucz);
 
     // How long a statement waits for another connection's lock before failing.

@@ -270,7 +270,8 @@ void DodajKolumne(Baza& baza, std::string_view tabela, std::string_view kolumna,
     Wynik<TabelaZapytania> info = baza.Zapytanie("PRAGMA TABLE_INFO(" + std::string(tabela) + ")");
     if (info) {
         for (info->Pierwszy(); !info->Eof(); info->Nastepny()) {
-            if (RowneWielkimi(info->Pole("name"), kolumna)) return;
+            Wynik<std::string> nazwa = info->PoleWynik("name");
+            if (nazwa && RowneWielkimi(*nazwa, kolumna)) return;
         }
     }
     baza.WykonajSQL("ALTER TABLE " + std::string(tabela) + " ADD COLUMN [" + std::string(kolumna) + "] " +
