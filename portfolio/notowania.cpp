@@ -154,13 +154,15 @@ bool DostepNotowan::CzytajPlik(std::int32_t numer) {
     const int ostatni = std::min<int>(CzytajLE16(wpis + 6), kOstatniDzienMagazynu);
     if (pierwszy > ostatni) return koniec(true);
 
-    const std::size_t ile = static_cast<std::size_t>(ostatni - pierwszy + 1);
-    const std::size_t offset = OffsetBloku(slot) + static_cast<std::size_t>(pierwszy - kPierwszyDzienMagazynu) * 4;
-    std::vector<std::byte> bajty(ile * 4);
-    if (!mapa->Czytaj(offset, bajty)) {
+    // A file cut inside the slot's block is damaged as a whole: no day of it is trusted.
+    if (!mapa->Miesci(OffsetBloku(slot), kRozmiarBloku)) {
         log_("EXCEPT: " + std::string("Plik krótszy niż blok slotu ") + std::to_string(slot));
         return koniec(true);
     }
+    const std::size_t ile = static_cast<std::size_t>(ostatni - pierwszy + 1);
+    const std::size_t offset = OffsetBloku(slot) + static_cast<std::size_t>(pierwszy - kPierwszyDzienMagazynu) * 4;
+    std::vector<std::byte> bajty(ile * 4);
+    if (!mapa->Czytaj(offset, bajty)) return koniec(true);
     std::vector<std::uint32_t> wartosci(ile);
     for (std::size_t i = 0; i < ile; ++i) wartosci[i] = CzytajLE32(&bajty[i * 4]);
     Wypelnij(rekordy_.back(), pierwszy, wartosci);

@@ -10,11 +10,12 @@ namespace tamrisk {
 
 namespace {
 
-Kwota Parsuj(std::string tekst) {
-    std::replace(tekst.begin(), tekst.end(), ',', '.');
-    auto kwota = Kwota::zTekstu(tekst);
-    if (!kwota) throw BladObliczen("'" + tekst + "' is not a valid number");
-    return *kwota;
+// Szt, Kwota and Prowizja as portfele.db writes them: ',' or '.' as the separator;
+// an empty text is not a number either.
+Kwota Parsuj(const std::string& tekst) {
+    const auto surowa = KwotaZTekstu(tekst);
+    if (!surowa) throw BladObliczen("'" + tekst + "' is not a valid floating point value");
+    return Kwota::zSurowej(*surowa);
 }
 
 std::int32_t NumerInstrumentu(const std::string& tekst) {
