@@ -1,0 +1,10 @@
+// libFuzzer target: the table splitter.
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozmiar) {
+    if (!tamrisk::fuzz::SprawdzRozbijOdpowiedz(dane, rozmiar).empty()) std::abort();
+    return 0;
+}
