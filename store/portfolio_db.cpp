@@ -102,13 +102,12 @@ Wynik<Baza> UtworzPlikPortfeli(const std::filesystem::path& plik, std::string_vi
     if (std::filesystem::exists(plik, blad)) return Blad{"Plik już istnieje: " + plik.string()};
     auto baza = Baza::Otworz(plik, TrybOtwarcia::OdczytZapis, true);
     if (!baza) return baza;
-    if (!klucz.empty()) {
-        if (auto w = baza->UstawKlucz(klucz); !w) return Blad{w.error()};
-    }
-    if (auto w = UtworzSchematPortfeli(*baza); !w) {
+    WynikOperacji wynik = klucz.empty() ? Sukces() : baza->UstawKlucz(klucz);
+    if (wynik) wynik = UtworzSchematPortfeli(*baza);
+    if (!wynik) {
         baza->Zamknij();
         std::filesystem::remove(plik, blad);  // a half-made file would pass for a real one later
-        return Blad{w.error()};
+        return Blad{wynik.error()};
     }
     return baza;
 }
