@@ -1,8 +1,7 @@
 #include "engine/safe_extract.h"
 
+#include "engine/archive_zip.h"
 #include "engine/safe_extract_names.h"
-
-#include <zip.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,15 +54,6 @@ private:
     int fd_ = -1;
 };
 
-struct ZipDiscard {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct ZipFileClose {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
-using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileClose>;
-
 std::string ErrnoTekst(int err) { return std::generic_category().message(err); }
 
 // CRC-32 as zip stores it (IEEE 802.3, reflected).
@@ -108,7 +98,7 @@ private:
 // ---- the plan: every entry checked before anything is written --------------------------
 
 struct WpisPlanu {
-    zip_uint64_t indeks = 0;
+    std::size_t indeks = 0;
     SciezkaWpisu sciezka;
     std::uint64_t rozmiar = 0;
     std::uint32_t crc = 0;
@@ -163,48 +153,31 @@ private:
     std::set<std::string> jawneFoldery_;
 };
 
-Wynik<std::vector<WpisPlanu>> ZaplanujWpisy(zip_t* za, const std::vector<SurowyWpisZip>& surowe,
+Wynik<std::vector<WpisPlanu>> ZaplanujWpisy(const ArchiwumZip& archiwum, const std::vector<SurowyWpisZip>& surowe,
                                             const LimityRozpakowania& limity) {
-    const zip_int64_t liczba = zip_get_num_entries(za, 0);
-    if (liczba < 0 || static_cast<std::uint64_t>(liczba) != surowe.size()) {
-        return Blad{"niespójny katalog centralny archiwum"};
-    }
+    if (archiwum.LiczbaWpisow() != surowe.size()) return Blad{"niespójny katalog centralny archiwum"};
     std::vector<WpisPlanu> plan;
     RejestrNazw rejestr;
     std::uint64_t razem = 0;
-    for (zip_uint64_t i = 0; i < surowe.size(); ++i) {
-        // The raw bytes are checked (a NUL byte is visible only there), then the name
-        // that will actually be written, which libzip may have converted from CP437.
-        auto surowa = SprawdzNazweWpisu(surowe[i].nazwa);
-        if (!surowa) return Blad{surowa.error()};
-        const char* nazwaLibzip = zip_get_name(za, i, ZIP_FL_ENC_RAW);
-        if (nazwaLibzip == nullptr || surowe[i].nazwa != nazwaLibzip) {
-            return Blad{"niespójna nazwa wpisu nr " + std::to_string(i)};
-        }
-        const char* nazwaDoZapisu = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-        if (nazwaDoZapisu == nullptr) return Blad{"nieczytelna nazwa wpisu nr " + std::to_string(i)};
-        auto sciezka = SprawdzNazweWpisu(nazwaDoZapisu);
+    for (std::size_t i = 0; i < surowe.size(); ++i) {
+        const SurowyWpisZip& surowy = surowe[i];
+        auto sciezka = SprawdzNazweWpisu(surowy.nazwa);
         if (!sciezka) return Blad{sciezka.error()};
-        if (auto typ = SprawdzTyp(surowe[i], nazwaDoZapisu); !typ) return Blad{typ.error()};
+        // libzip must see the same entry as the bytes checked above.
+        auto wpis = archiwum.Wpis(i);
+        if (!wpis) return Blad{wpis.error()};
+        if (wpis->nazwa != surowy.nazwa) return Blad{"niespójna nazwa wpisu nr " + std::to_string(i)};
+        if (auto typ = SprawdzTyp(surowy, surowy.nazwa); !typ) return Blad{typ.error()};
+        if (surowy.flagi & 0x0001) return Blad{"wpis \"" + surowy.nazwa + "\" jest zaszyfrowany"};
         if (auto r = rejestr.Dodaj(*sciezka); !r) return Blad{r.error()};
-
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, i, 0, &st) != 0) return Blad{std::string("zip_stat: ") + zip_strerror(za)};
-        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-            return Blad{std::string("wpis \"") + nazwaDoZapisu + "\" jest zaszyfrowany"};
-        }
-        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_CRC)) {
-            return Blad{std::string("wpis \"") + nazwaDoZapisu + "\" nie ma rozmiaru lub sumy CRC"};
-        }
         if (!sciezka->folder) {
-            if (st.size > limity.maksBajtowWpisu) {
-                return Blad{std::string("wpis \"") + nazwaDoZapisu + "\" przekracza dopuszczalny rozmiar"};
+            if (wpis->rozmiar > limity.maksBajtowWpisu) {
+                return Blad{"wpis \"" + surowy.nazwa + "\" przekracza dopuszczalny rozmiar"};
             }
-            razem += st.size;
+            razem += wpis->rozmiar;
             if (razem > limity.maksBajtowRazem) return Blad{"archiwum przekracza dopuszczalny rozmiar po rozpakowaniu"};
         }
-        plan.push_back(WpisPlanu{i, std::move(*sciezka), st.size, st.crc});
+        plan.push_back(WpisPlanu{i, std::move(*sciezka), wpis->rozmiar, surowy.crc});
     }
     return plan;
 }
@@ -243,8 +216,8 @@ WynikOperacji ZapiszWszystko(int fd, const unsigned char* p, std::size_t n) {
     return Sukces();
 }
 
-WynikOperacji RozpakujWpis(zip_t* za, const WpisPlanu& wpis, int folderRoboczy, const LimityRozpakowania& limity,
-                           std::uint64_t& razem) {
+WynikOperacji RozpakujWpis(const ArchiwumZip& archiwum, const WpisPlanu& wpis, int folderRoboczy,
+                           const LimityRozpakowania& limity, std::uint64_t& razem) {
     const auto& s = wpis.sciezka.skladniki;
     const std::string nazwa = Polacz(s, s.size());
     auto rodzic = OtworzFolder(folderRoboczy, s, wpis.sciezka.folder ? s.size() : s.size() - 1, true);
@@ -253,30 +226,23 @@ WynikOperacji RozpakujWpis(zip_t* za, const WpisPlanu& wpis, int folderRoboczy, 
 
     Fd plik(::openat(rodzic->get(), s.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!plik.valid()) return Blad{"nie utworzyłem pliku \"" + nazwa + "\": " + ErrnoTekst(errno)};
-    ZipFilePtr zf(zip_fopen_index(za, wpis.indeks, 0));
-    if (!zf) return Blad{"nie otworzyłem wpisu \"" + nazwa + "\": " + zip_strerror(za)};
 
-    std::array<unsigned char, 64 * 1024> bufor{};
     Crc32 crc;
     std::uint64_t bajty = 0;
-    while (true) {
-        const zip_int64_t n = zip_fread(zf.get(), bufor.data(), bufor.size());
-        if (n < 0) return Blad{"błąd odczytu wpisu \"" + nazwa + "\": " + zip_file_strerror(zf.get())};
-        if (n == 0) break;
-        const auto ile = static_cast<std::uint64_t>(n);
-        bajty += ile;
-        razem += ile;
-        // Counted while decompressing: the stored sizes may lie.
-        if (bajty > limity.maksBajtowWpisu || bajty > wpis.rozmiar) {
-            return Blad{"wpis \"" + nazwa + "\" daje więcej danych, niż zapowiada"};
-        }
+    const auto zapisz = [&](std::string_view kawalek) -> WynikOperacji {
+        bajty += kawalek.size();
+        razem += kawalek.size();
+        // Counted while inflating: the stored sizes may lie.
+        if (bajty > wpis.rozmiar) return Blad{"wpis \"" + nazwa + "\" daje więcej danych, niż zapowiada"};
         if (razem > limity.maksBajtowRazem) return Blad{"archiwum przekracza dopuszczalny rozmiar po rozpakowaniu"};
-        crc.update(bufor.data(), static_cast<std::size_t>(n));
-        if (auto z = ZapiszWszystko(plik.get(), bufor.data(), static_cast<std::size_t>(n)); !z) {
-            return Blad{"\"" + nazwa + "\": " + z.error()};
-        }
+        const auto* p = reinterpret_cast<const unsigned char*>(kawalek.data());
+        crc.update(p, kawalek.size());
+        if (auto z = ZapiszWszystko(plik.get(), p, kawalek.size()); !z) return Blad{"\"" + nazwa + "\": " + z.error()};
+        return Sukces();
+    };
+    if (auto r = archiwum.CzytajWpis(wpis.indeks, zapisz, limity.maksBajtowWpisu); !r) {
+        return Blad{"wpis \"" + nazwa + "\": " + r.error()};
     }
-    if (zip_fclose(zf.release()) != 0) return Blad{"błąd zamknięcia wpisu \"" + nazwa + "\""};
     if (bajty != wpis.rozmiar) return Blad{"wpis \"" + nazwa + "\" ma złą długość"};
     if (crc.value() != wpis.crc) return Blad{"wpis \"" + nazwa + "\" ma złą sumę CRC"};
     if (::fsync(plik.get()) != 0 || plik.close() != 0) {
@@ -361,24 +327,11 @@ WynikOperacji RozpakujBezpiecznie(std::span<const std::byte> archiwum, const fs:
     auto surowe = CzytajKatalogCentralny(archiwum, limity.maksWpisow);
     if (!surowe) return Blad{surowe.error()};
 
-    zip_error_t blad;
-    zip_error_init(&blad);
-    zip_source_t* zrodlo = zip_source_buffer_create(archiwum.data(), archiwum.size(), 0, &blad);
-    if (zrodlo == nullptr) {
-        std::string tekst = zip_error_strerror(&blad);
-        zip_error_fini(&blad);
-        return Blad{"zip: " + tekst};
-    }
-    ZipPtr za(zip_open_from_source(zrodlo, ZIP_RDONLY | ZIP_CHECKCONS, &blad));
-    if (!za) {
-        zip_source_free(zrodlo);
-        std::string tekst = zip_error_strerror(&blad);
-        zip_error_fini(&blad);
-        return Blad{"uszkodzone archiwum zip: " + tekst};
-    }
-    zip_error_fini(&blad);
+    const std::string_view widok(reinterpret_cast<const char*>(archiwum.data()), archiwum.size());
+    auto zip = ArchiwumZip::ZPamieci(widok);
+    if (!zip) return Blad{"uszkodzone archiwum zip: " + zip.error()};
 
-    auto plan = ZaplanujWpisy(za.get(), *surowe, limity);
+    auto plan = ZaplanujWpisy(*zip, *surowe, limity);
     if (!plan) return Blad{plan.error()};
 
     const fs::path cel = BezKoncowegoUkosnika(celPodany);
@@ -390,7 +343,7 @@ WynikOperacji RozpakujBezpiecznie(std::span<const std::byte> archiwum, const fs:
 
     std::uint64_t razem = 0;
     for (const auto& wpis : *plan) {
-        if (auto r = RozpakujWpis(za.get(), wpis, roboczyFd.get(), limity, razem); !r) return r;
+        if (auto r = RozpakujWpis(*zip, wpis, roboczyFd.get(), limity, razem); !r) return r;
     }
 
     std::error_code ec;

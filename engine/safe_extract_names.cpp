@@ -87,6 +87,8 @@ Wynik<std::vector<SurowyWpisZip>> CzytajKatalogCentralny(std::span<const std::by
         }
         SurowyWpisZip w;
         w.systemTworcy = static_cast<std::uint8_t>(le16(d, at + 4) >> 8);
+        w.flagi = le16(d, at + 8);
+        w.crc = le32(d, at + 16);
         w.atrybutyZewnetrzne = le32(d, at + 38);
         const auto* nazwa = reinterpret_cast<const char*>(d.data() + at + kRozmiarWpisu);
         w.nazwa.assign(nazwa, dlugoscNazwy);

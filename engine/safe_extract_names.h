@@ -21,6 +21,8 @@ namespace tamrisk {
 struct SurowyWpisZip {
     std::string nazwa;               // the stored bytes, NUL bytes included
     std::uint8_t systemTworcy = 0;   // high byte of "version made by" (3 = UNIX)
+    std::uint16_t flagi = 0;         // general purpose bit flags (bit 0: encrypted)
+    std::uint32_t crc = 0;           // CRC-32 of the inflated bytes
     std::uint32_t atrybutyZewnetrzne = 0;
 };
 
