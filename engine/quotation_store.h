@@ -47,6 +47,8 @@ inline constexpr std::uint64_t kMaksBajtowWpisuNotowan = std::uint64_t{256} << 2
 // group + " " + message) when the file is missing, unreadable, or damaged: shorter than
 // its header or than the blocks its used slots need.
 bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek);
+// The same without the failure line: the message is the result's error.
+WynikOperacji CzytajNaglowekDataDb(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek);
 
 // Builds Data/<group>/data.db anew from a quotation archive held in memory: one slot per
 // entry, in entry order. The new file is written as data.db.nowy beside the old one and

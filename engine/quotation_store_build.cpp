@@ -108,16 +108,12 @@ WynikOperacji WypelnijBloki(const KontekstMagazynu& k, const ArchiwumZip& zip, s
 
 }  // namespace
 
-bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek) {
-    auto blad = [&](const std::string& tekst) {
-        k.log.ZapiszLog("EXCEPT Line 3692: " + std::string(grupa) + " " + tekst);
-        return false;
-    };
+WynikOperacji CzytajNaglowekDataDb(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek) {
     try {
         auto plik = SciezkaDataDb(k.katalogDanych, grupa);
-        if (!plik.ok()) return blad(plik.error());
+        if (!plik.ok()) return Blad{plik.error()};
         auto otwarta = MapowaniePliku::Otworz(*plik, MapowaniePliku::Tryb::Odczyt, kRozmiarNaglowka);
-        if (!otwarta.ok()) return blad(otwarta.error());
+        if (!otwarta.ok()) return Blad{otwarta.error()};
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
         auto odczyt = CzytajNaglowekZMapy(*mapa, naglowek);
@@ -127,11 +123,16 @@ bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDb
         if (odczyt.ok()) odczyt = SprawdzRozmiarDataDb(naglowek, rozmiar);
         mapa.reset();  // closed before the closing log line
         if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-        if (!odczyt.ok()) return blad(odczyt.error());
-        return true;
+        return odczyt;
     } catch (const std::exception& e) {
-        return blad(e.what());
+        return Blad{e.what()};
     }
+}
+
+bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek) {
+    auto wynik = CzytajNaglowekDataDb(k, grupa, naglowek);
+    if (!wynik.ok()) k.log.ZapiszLog("EXCEPT Line 3692: " + std::string(grupa) + " " + wynik.error());
+    return wynik.ok();
 }
 
 bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string_view archiwum,
