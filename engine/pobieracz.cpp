@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/investment_list.h"
+#include "engine/quotation_store_routes.h"
 #include "store/opening.h"
 
 namespace tamrisk {
@@ -20,7 +21,7 @@ bool BezpiecznaNazwaGrupy(std::string_view nazwa) {
 
 TPobieracz::TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host, std::shared_ptr<TrasyDanych> trasy)
     : konfiguracja_(std::move(konfiguracja)), host_(host), trasy_(std::move(trasy)) {
-    if (!trasy_) trasy_ = std::make_shared<TrasyDanych>();
+    if (!trasy_) trasy_ = std::make_shared<TrasyMagazynu>(true, konfiguracja_.zegar);
 }
 
 TPobieracz::~TPobieracz() { Czekaj(); }

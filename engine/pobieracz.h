@@ -68,8 +68,10 @@ struct WynikGrupyPrzebiegu {
 
 class TPobieracz {
 public:
+    // Without `trasy` the pass takes the setup program's route (TrasyMagazynu with
+    // TrybPelny on); the service passes TrasyMagazynu(false, ...).
     TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host,
-               std::shared_ptr<TrasyDanych> trasy = std::make_shared<TrasyDanych>());
+               std::shared_ptr<TrasyDanych> trasy = nullptr);
     ~TPobieracz();
     TPobieracz(const TPobieracz&) = delete;
     TPobieracz& operator=(const TPobieracz&) = delete;
