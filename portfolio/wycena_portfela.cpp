@@ -1,0 +1,28 @@
+#include "portfolio/wycena_portfela.h"
+
+#include "portfolio/ulamek.h"
+
+namespace tamrisk {
+
+WycenaPortfela WycenPortfel(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portfel,
+                            const KontekstWyceny& kontekst) {
+    WycenaPortfela w;
+    ObliczStanPortfela(notowania, zrodlo, "PLN", portfel, kontekst.dzisiaj, w.biezacy, kontekst);
+    w.dzienDanych = w.biezacy.najwczesniejszaOstatniaData;
+    ObliczStanPortfela(notowania, zrodlo, "PLN", portfel, w.dzienDanych, w.biezacy, kontekst);
+    ObliczStanPortfela(notowania, zrodlo, "PLN", portfel, w.biezacy.najwczesniejszyPoprzedniDzien, w.poprzedni,
+                       kontekst);
+    if (w.poprzedni.wartosc != Kwota()) {
+        try {
+            w.zmiana = ((Ulamek::Z(w.biezacy.wartosc) - Ulamek::Z(w.poprzedni.wartosc)) * Ulamek::Calkowita(100) /
+                        Ulamek::Z(w.poprzedni.wartosc))
+                           .NaKwote();
+        } catch (const BladObliczen&) {
+            w.zmiana.reset();
+        }
+    }
+    notowania.OproznijPamiec();
+    return w;
+}
+
+}  // namespace tamrisk
