@@ -40,7 +40,7 @@ std::string TekstBledu(sqlite3* db, int kod) {
 }
 
 // Binds the parameters in order. Returns SQLITE_OK or the failing code.
-int Zwiaz(sqlite3_stmt* stmt, ParametrySQL parametry) {
+int Zwiaz(sqlite3_stmt* stmt, ListaParametrowSQL parametry) {
     int i = 1;
     for (const ParametrSQL& p : parametry) {
         int rc = SQLITE_OK;
@@ -164,7 +164,7 @@ void Baza::UstawCzasOczekiwania(std::chrono::milliseconds czas) {
 
 bool Baza::WykonajSQL(std::string_view sql) { return Wykonaj(sql).ok(); }
 
-WynikOperacji Baza::Wykonaj(std::string_view sql, ParametrySQL parametry) {
+WynikOperacji Baza::Wykonaj(std::string_view sql, ListaParametrowSQL parametry) {
     if (db_ == nullptr) return ZapiszBlad("database is not open");
     Polecenie st;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), st.adres(), nullptr);
@@ -179,7 +179,7 @@ WynikOperacji Baza::Wykonaj(std::string_view sql, ParametrySQL parametry) {
     return Sukces();
 }
 
-Wynik<TabelaZapytania> Baza::Zapytanie(std::string_view sql, ParametrySQL parametry) {
+Wynik<TabelaZapytania> Baza::Zapytanie(std::string_view sql, ListaParametrowSQL parametry) {
     if (db_ == nullptr) return ZapiszBlad("database is not open");
     Polecenie st;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), st.adres(), nullptr);
@@ -206,7 +206,7 @@ Wynik<TabelaZapytania> Baza::Zapytanie(std::string_view sql, ParametrySQL parame
     return TabelaZapytania(std::move(kolumny), std::move(wiersze));
 }
 
-Wynik<std::string> Baza::Wartosc(std::string_view sql, ParametrySQL parametry) {
+Wynik<std::string> Baza::Wartosc(std::string_view sql, ListaParametrowSQL parametry) {
     if (db_ == nullptr) return ZapiszBlad("database is not open");
     Polecenie st;
     int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), st.adres(), nullptr);

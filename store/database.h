@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ private:
 };
 
 using ParametrySQL = std::initializer_list<ParametrSQL>;
+// For parameter lists built at run time (a std::vector<ParametrSQL>).
+using ListaParametrowSQL = std::span<const ParametrSQL>;
 
 // Raised by `TabelaZapytania::Pole` with the texts the engine logs as they are.
 class BladZapytania : public std::runtime_error {
@@ -133,13 +136,22 @@ public:
     bool WykonajSQL(std::string_view sql);
 
     // Runs one statement with bound parameters (`?` placeholders, in order) to its end.
-    WynikOperacji Wykonaj(std::string_view sql, ParametrySQL parametry = {});
+    WynikOperacji Wykonaj(std::string_view sql, ParametrySQL parametry = {}) {
+        return Wykonaj(sql, ListaParametrowSQL(parametry.begin(), parametry.size()));
+    }
+    WynikOperacji Wykonaj(std::string_view sql, ListaParametrowSQL parametry);
 
     // Runs a SELECT and keeps the whole result.
-    Wynik<TabelaZapytania> Zapytanie(std::string_view sql, ParametrySQL parametry = {});
+    Wynik<TabelaZapytania> Zapytanie(std::string_view sql, ParametrySQL parametry = {}) {
+        return Zapytanie(sql, ListaParametrowSQL(parametry.begin(), parametry.size()));
+    }
+    Wynik<TabelaZapytania> Zapytanie(std::string_view sql, ListaParametrowSQL parametry);
 
     // First column of the first row as text; empty text when there is no row.
-    Wynik<std::string> Wartosc(std::string_view sql, ParametrySQL parametry = {});
+    Wynik<std::string> Wartosc(std::string_view sql, ParametrySQL parametry = {}) {
+        return Wartosc(sql, ListaParametrowSQL(parametry.begin(), parametry.size()));
+    }
+    Wynik<std::string> Wartosc(std::string_view sql, ListaParametrowSQL parametry);
 
     // Rows changed by the last INSERT/UPDATE/DELETE, and the last inserted row id.
     int Zmiany() const;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <span>
+#include <vector>
 #include <thread>
 
 #include "store/database.h"
@@ -90,6 +92,15 @@ TEST(Baza, BoundValuesAreStoredVerbatim) {
     ASSERT_TRUE(s);
     EXPECT_EQ(*s, wrogi);
     EXPECT_EQ(*baza.Wartosc("SELECT typeof(z) || typeof(d) FROM t"), "nullreal");
+
+    // A list built at run time.
+    std::vector<ParametrSQL> lista;
+    for (int i = 0; i < 4; ++i) lista.emplace_back("v" + std::to_string(i));
+    ASSERT_TRUE(baza.Wykonaj("INSERT INTO t VALUES (?, ?, ?, ?)", lista));
+    Wynik<TabelaZapytania> t = baza.Zapytanie("SELECT s, n, d, z FROM t WHERE s = ?", std::span(lista).first(1));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->LiczbaWierszy(), 1u);
+    EXPECT_EQ(t->Pole("z"), "v3");
 }
 
 TEST(Baza, SingleValueQueryAndFailures) {
