@@ -7,33 +7,23 @@
 namespace tamrisk {
 namespace {
 
-// Column declarations are built from short specs so the long tables stay
-// readable; every column but the first is NOT NULL default "" unless given
-// a declaration of its own.
+// Every column after the row id is NOT NULL default "" (the INTEGER ones too:
+// a row inserted without them holds the empty text), except the few declared
+// bare, with their type alone.
 struct Kolumna {
     std::string nazwa;
     std::string typ;
-    // Empty: NOT NULL default "". Otherwise the constraint text as written
-    // (may be a single space for "no constraint").
-    std::string ograniczenie;
+    bool bezOgraniczen = false;
 };
 
-std::string Deklaracja(const Kolumna& k) {
-    std::string d = k.typ;
-    if (k.ograniczenie.empty()) {
-        d += " NOT NULL default \"\"";
-    } else if (k.ograniczenie != " ") {
-        d += " " + k.ograniczenie;
-    }
-    return d;
-}
+std::string Deklaracja(const Kolumna& k) { return k.bezOgraniczen ? k.typ : k.typ + " NOT NULL default \"\""; }
 
 class Tabela {
 public:
     Tabela(std::string nazwa, std::string pierwsza = "NRId") : nazwa_(std::move(nazwa)), pierwsza_(std::move(pierwsza)) {}
 
     Tabela& k(std::string nazwa, std::string typ) {
-        kolumny_.push_back({std::move(nazwa), std::move(typ), {}});
+        kolumny_.push_back({std::move(nazwa), std::move(typ), false});
         return *this;
     }
     // Several columns of one type.
@@ -46,9 +36,9 @@ public:
         for (int i = 1; i <= n; ++i) k("R" + std::to_string(i), typ);
         return *this;
     }
-    // A column with its own constraint text (" " = none at all).
+    // A column declared with its type alone: no NOT NULL, no default.
     Tabela& bez(std::string nazwa, std::string typ) {
-        kolumny_.push_back({std::move(nazwa), std::move(typ), " "});
+        kolumny_.push_back({std::move(nazwa), std::move(typ), true});
         return *this;
     }
 
@@ -182,16 +172,14 @@ Tabela ApiGrpLst() { return Tabela("API_GRP_LST").k("GRP", V50).k("User", V50).k
 
 Tabela ApiPanel() {
     return Tabela("API_PANEL")
-        .k({"NAZWA",          "USER",           "CB_OUT",          "CB_PRZEBIEG",      "CB_ZA_OKRES",
-            "DataStart",      "DataStop",       "PanelDat",        "PanelSKL",         "CB_SKL",
-            "OFE_Zakladka",   "OFE_notStartDT", "OFE_notStopDT",   "OFE_notOkres",     "OFE_notRodzajWyk",
-            "OFE_notPrzebieg", "OFE_kapStartDT", "OFE_kapStopDT",  "OFE_kapSKl",       "OFE_kapIdx",
-            "OFE_kapWykres",  "OFE_kapPrzysz",  "OFE_kapDelta",    "OFE_transStartOFE", "OFE_transSkl",
-            "OFE_transInxSkl", "OFE_transStartDT", "OFE_transStopDT", "OFE_transRok",   "OFE_transMies",
-            "OFE_prowTbl",    "OFE_prowSkl",    "OFE_prowIdx",     "OFE_prowStartDT",  "OFE_prowStopDT",
-            "OFE_prowRozciagnij", "OFE_zarzRok", "OFE_zarzOpl",    "OFE_zarzIdx",      "OFE_zarzKap",
-            "OFE_zarzSkl",    "OFE_zarzRozciagnij", "OFE_mrOkres", "OFE_mrRok",        "OFE_mrMies",
-            "OFE_mrRodz"},
+        .k({"NAZWA", "USER", "CB_OUT", "CB_PRZEBIEG", "CB_ZA_OKRES", "DataStart", "DataStop", "PanelDat",
+            "PanelSKL", "CB_SKL", "OFE_Zakladka", "OFE_notStartDT", "OFE_notStopDT", "OFE_notOkres",
+            "OFE_notRodzajWyk", "OFE_notPrzebieg", "OFE_kapStartDT", "OFE_kapStopDT", "OFE_kapSKl", "OFE_kapIdx",
+            "OFE_kapWykres", "OFE_kapPrzysz", "OFE_kapDelta", "OFE_transStartOFE", "OFE_transSkl",
+            "OFE_transInxSkl", "OFE_transStartDT", "OFE_transStopDT", "OFE_transRok", "OFE_transMies",
+            "OFE_prowTbl", "OFE_prowSkl", "OFE_prowIdx", "OFE_prowStartDT", "OFE_prowStopDT",
+            "OFE_prowRozciagnij", "OFE_zarzRok", "OFE_zarzOpl", "OFE_zarzIdx", "OFE_zarzKap", "OFE_zarzSkl",
+            "OFE_zarzRozciagnij", "OFE_mrOkres", "OFE_mrRok", "OFE_mrMies", "OFE_mrRodz"},
            V50)
         .k("ID", V15)
         .r(30);
