@@ -57,7 +57,9 @@ std::string_view NazwaKoncowki(Koncowka k) {
 
 std::optional<Koncowka> KoncowkaZNazwy(std::string_view nazwa) {
     for (const auto& [k, pelna] : kKoncowki) {
-        if (RowneBezWielkosci(nazwa, pelna) || RowneBezWielkosci(nazwa, pelna.substr(0, pelna.size() - 4))) {
+        const std::string_view bezPhp = pelna.substr(0, pelna.size() - 4);
+        const std::string_view krotka = bezPhp.substr(0, bezPhp.find("_portfele"));
+        if (RowneBezWielkosci(nazwa, pelna) || RowneBezWielkosci(nazwa, bezPhp) || RowneBezWielkosci(nazwa, krotka)) {
             return k;
         }
     }

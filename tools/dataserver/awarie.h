@@ -24,7 +24,7 @@ inline constexpr Koncowka kWszystkieKoncowki[] = {Koncowka::LstInw, Koncowka::Ls
 
 // File name of the endpoint, e.g. "get_dat.php".
 std::string_view NazwaKoncowki(Koncowka k);
-// Accepts the file name with or without ".php" (letter case ignored).
+// Accepts the file name, without ".php", or without "_portfele.php" ("LstIdx"); letter case ignored.
 std::optional<Koncowka> KoncowkaZNazwy(std::string_view nazwa);
 bool KoncowkaArchiwum(Koncowka k);
 

@@ -265,7 +265,7 @@ Wynik<Grupa> Waluty(std::uint64_t ziarno, int od, int do_) {
         int numer;
         std::string_view nazwa;
         double kurs;
-        int koniec;  // last day the currency existed, 0 = still does
+        int koniec;  // last day the currency was quoted, 0 = still is
     };
     const std::array<Waluta, 19> waluty = {{
         {"AUD", 50000001, "Dolar australijski", 2.8, 0},
@@ -291,8 +291,9 @@ Wynik<Grupa> Waluty(std::uint64_t ziarno, int od, int do_) {
     for (const auto& w : waluty) {
         Szereg s;
         s.od = od;
-        s.do_ = w.koniec ? std::min(do_, w.koniec) : do_;
-        if (s.do_ < s.od) continue;  // the currency is gone before the data begins
+        // LTL and LVL stop at their real end; when that lies before the range, at its middle,
+        // so every number of the currency table exists and one currency always stops.
+        s.do_ = w.koniec == 0 ? do_ : w.koniec >= od ? std::min(do_, w.koniec) : od + (do_ - od) / 2;
         s.start = w.kurs;
         s.zmiennosc = 0.004;
         s.dryf = 0.0;

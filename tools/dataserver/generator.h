@@ -26,7 +26,9 @@ struct OpcjeGeneratora {
 //                 at 60 % of the range; children 1101-1103 (G7 = 1001, 1002, 1003).
 //   FunduszeZagr  10000001-10000008 foreign funds in EUR (odd) and USD (even), G7 = 1, 4 decimals.
 //   Akcje         3001-3012 shares.   Indeksy 4001-4004 indices in "pkt".
-//   Waluty        the fixed currency numbers 50000001-50000024 (19 codes), G7 = 1, 4 decimals.
+//   Waluty        the fixed currency numbers 50000001-50000024 (19 codes), G7 = 1, 4 decimals;
+//                 LTL (50000013) and LVL (50000014) stop at their real end dates (2014-12-31,
+//                 2013-12-31), or at the middle of the range when that is later.
 //   large only:   FunduszeWszystkie 100001-101024 funds.
 Wynik<DanePrzykladowe> Generuj(const OpcjeGeneratora& opcje);
 

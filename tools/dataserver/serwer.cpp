@@ -110,7 +110,7 @@ struct SerwerDanych::Wnetrze {
     void Log(const httplib::Request& req, const std::string& pola, int status, std::size_t bajty, Awaria a) {
         std::string linia = "tamrisk-dataserver: " + req.method + " " + DoLogu(req.path);
         if (!pola.empty()) linia += " " + pola;
-        linia += " -> " + std::to_string(status) + ", " + std::to_string(bajty) + " B";
+        linia += " -> " + std::to_string(status < 0 ? 200 : status) + ", " + std::to_string(bajty) + " B";
         if (a != Awaria::Brak) linia += ", awaria " + std::string(NazwaAwarii(a));
         linia += "\n";
         std::lock_guard lock(mutexLogu);
@@ -338,8 +338,10 @@ SerwerDanych::SerwerDanych(DanePrzykladowe dane, OpcjeSerwera opcje) : w_(std::m
     w->http.Post(R"(/control/[a-z\-]+)", sterowanie);
     w->http.Get("/control/state", sterowanie);
     w->http.set_error_handler([w](const httplib::Request& req, httplib::Response& res) {
-        if (res.status == 404 && res.body.empty()) {
-            res.set_content("nieznana ścieżka\n", "text/plain; charset=utf-8");
+        // Requests httplib refused before any handler ran (unknown path, POST without a
+        // Content-Length, ...) still get their log line and a word of explanation.
+        if (res.body.empty()) {
+            res.set_content(res.status == 404 ? "nieznana ścieżka\n" : "błędne żądanie\n", "text/plain; charset=utf-8");
             w->Log(req, "", res.status, res.body.size(), Awaria::Brak);
         }
     });

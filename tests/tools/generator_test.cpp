@@ -1,0 +1,222 @@
+// The generator and the data folder, in-process.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "tests/support/temp_dir.h"
+#include "tools/dataserver/folder_danych.h"
+#include "tools/dataserver/generator.h"
+#include "tools/dataserver/kalendarz.h"
+#include "tools/dataserver/odpowiedzi.h"
+
+namespace ds = tamrisk::dataserver;
+namespace fs = std::filesystem;
+using tamrisk::test::readFile;
+using tamrisk::test::TempDir;
+using tamrisk::test::writeFile;
+
+namespace {
+
+ds::DanePrzykladowe Dane(std::uint64_t ziarno) {
+    ds::OpcjeGeneratora o;
+    o.ziarno = ziarno;
+    auto d = ds::Generuj(o);
+    EXPECT_TRUE(d.ok()) << d.error();
+    return std::move(*d);
+}
+
+// Every file under the folder, by relative path.
+std::map<std::string, std::string> Pliki(const fs::path& folder) {
+    std::map<std::string, std::string> wynik;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) wynik[fs::relative(e.path(), folder).string()] = readFile(e.path());
+    }
+    return wynik;
+}
+
+}  // namespace
+
+TEST(DataServerCalendar, DayNumbersAndSessionDays) {
+    struct Przypadek {
+        int rok, miesiac, dzien, numer;
+        bool sesja;
+        const char* opis;
+    };
+    const Przypadek przypadki[] = {
+        {1990, 1, 1, 32874, false, "first day of the store, New Year"},
+        {2019, 12, 31, 43830, false, "last day of the store, New Year's Eve"},
+        {2013, 11, 5, 41583, true, "a Tuesday"},
+        {2019, 4, 22, 43577, false, "Easter Monday 2019"},
+        {2019, 6, 20, 43636, false, "Corpus Christi 2019"},
+        {2019, 12, 7, 43806, false, "a Saturday"},
+        {2019, 12, 3, 43802, true, "default today of the sample data"},
+        {2019, 1, 6, 43471, false, "Epiphany (a Sunday anyway)"},
+        {2016, 1, 6, 42375, false, "Epiphany on a Wednesday"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        const int d = ds::DzienZDaty(p.rok, p.miesiac, p.dzien);
+        EXPECT_EQ(d, p.numer);
+        EXPECT_EQ(ds::DzienSesyjny(d), p.sesja);
+        EXPECT_EQ(ds::CzytajDzien(ds::TekstDnia(d)), d);
+        EXPECT_EQ(ds::CzytajDzien(ds::OsiemCyfr(d)), d);
+    }
+    EXPECT_FALSE(ds::CzytajDzien("2019-02-30"));
+    EXPECT_FALSE(ds::CzytajDzien("2019-2-3"));
+    EXPECT_FALSE(ds::CzytajDzien("2019120"));
+}
+
+TEST(DataServerGenerator, SameSeedGivesSameBytesOtherSeedDiffers) {
+    TempDir tmp;
+    ASSERT_TRUE(ds::ZapiszFolder(Dane(5), tmp / "a").ok());
+    ASSERT_TRUE(ds::ZapiszFolder(Dane(5), tmp / "b").ok());
+    const auto a = Pliki(tmp / "a");
+    const auto b = Pliki(tmp / "b");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+    const auto inne = Dane(6);
+    EXPECT_NE(a.at("notowania/Fundusze/1001.txt"), ds::ZnajdzInstrument(inne.grupy.at(0), 1001)->tekst);
+}
+
+TEST(DataServerGenerator, InstrumentNumbersPortfoliosCanRelyOn) {
+    const auto d = Dane(1);
+    std::set<int> numery;
+    std::map<int, const ds::Instrument*> wszystkie;
+    for (const auto& g : d.grupy) {
+        for (const auto& i : g.instrumenty) {
+            EXPECT_TRUE(numery.insert(i.lp).second) << "Lp " << i.lp << " twice";
+            wszystkie[i.lp] = &i;
+        }
+    }
+    for (int lp = 1001; lp <= 1020; ++lp) {
+        ASSERT_TRUE(wszystkie.count(lp)) << lp;
+        EXPECT_FALSE(wszystkie[lp]->notowania.empty()) << lp;
+        EXPECT_LE(wszystkie[lp]->notowania.front().dzien, d.dzisiaj) << lp << " must be quoted by the default today";
+    }
+    for (int lp = 10000001; lp <= 10000008; ++lp) ASSERT_TRUE(wszystkie.count(lp)) << lp;
+    for (int lp : {50000001, 50000002, 50000003, 50000005, 50000006, 50000008, 50000009, 50000010, 50000011,
+                   50000012, 50000013, 50000014, 50000016, 50000017, 50000018, 50000021, 50000022, 50000023,
+                   50000024}) {
+        ASSERT_TRUE(wszystkie.count(lp)) << lp;
+        EXPECT_EQ(wszystkie[lp]->jednostka, "PLN");
+    }
+    EXPECT_EQ(wszystkie[50000008]->tck, "EUR");
+    EXPECT_EQ(wszystkie[50000022]->tck, "USD");
+    // Children name a parent of their own group that is quoted.
+    for (int lp = 1101; lp <= 1103; ++lp) {
+        ASSERT_TRUE(wszystkie.count(lp));
+        const int rodzic = wszystkie[lp]->rodzic;
+        ASSERT_TRUE(wszystkie.count(rodzic));
+        EXPECT_EQ(wszystkie[rodzic]->rodzic, 0);
+        EXPECT_TRUE(wszystkie[lp]->tekst.empty());
+    }
+    const auto* indeksy = ds::ZnajdzGrupe(d, "Indeksy");
+    ASSERT_NE(indeksy, nullptr);
+    for (const auto& i : indeksy->instrumenty) EXPECT_EQ(i.jednostka, "pkt");
+    ASSERT_NE(ds::ZnajdzGrupe(d, "FunduszeZagr"), nullptr);
+    EXPECT_EQ(ds::ZnajdzGrupe(d, "FunduszeZagr")->g7, 1);
+    EXPECT_EQ(ds::ZnajdzGrupe(d, "Fundusze")->g7, 0);
+}
+
+TEST(DataServerGenerator, SeriesSkipWeekendsHolidaysAndSomeSessionDays) {
+    const auto d = Dane(1);
+    int brakujace = 0;
+    for (const auto& g : d.grupy) {
+        for (const auto& i : g.instrumenty) {
+            if (i.rodzic != 0) continue;
+            SCOPED_TRACE(g.nazwa + "/" + std::to_string(i.lp));
+            ASSERT_FALSE(i.notowania.empty());
+            for (std::size_t k = 0; k < i.notowania.size(); ++k) {
+                const auto& n = i.notowania[k];
+                EXPECT_TRUE(ds::DzienSesyjny(n.dzien)) << ds::TekstDnia(n.dzien);
+                EXPECT_GT(n.wartoscX10000, 0);
+                if (k > 0) {
+                    for (int dd = i.notowania[k - 1].dzien + 1; dd < n.dzien; ++dd) brakujace += ds::DzienSesyjny(dd);
+                }
+            }
+            // Decimal places and separator of the value text follow the group.
+            const std::string& w = i.notowania.back().wartosc;
+            const auto kropka = w.find_first_of(",.");
+            ASSERT_NE(kropka, std::string::npos) << w;
+            EXPECT_EQ(w.size() - kropka - 1, g.g7 ? 4u : 2u) << w;
+            if (g.nazwa == "Fundusze") {
+                EXPECT_EQ(w[kropka], ',');
+            }
+            if (g.nazwa == "Akcje") {
+                EXPECT_EQ(w[kropka], '.');
+            }
+        }
+    }
+    EXPECT_GT(brakujace, 0) << "no session day is ever missing";
+}
+
+TEST(DataServerGenerator, RefusesRangesOutsideTheStoreAndUnknownSize) {
+    ds::OpcjeGeneratora o;
+    o.od = ds::DzienZDaty(1989, 12, 1);
+    EXPECT_FALSE(ds::Generuj(o).ok());
+    o.od.reset();
+    o.do_ = ds::DzienZDaty(2020, 1, 1);
+    EXPECT_FALSE(ds::Generuj(o).ok());
+    o.do_.reset();
+    o.rozmiar = "medium";
+    EXPECT_FALSE(ds::Generuj(o).ok());
+}
+
+TEST(DataServerFolder, ReadsBackWhatItWrote) {
+    TempDir tmp;
+    const auto d = Dane(3);
+    ASSERT_TRUE(ds::ZapiszFolder(d, tmp.path()).ok());
+    auto w = ds::WczytajFolder(tmp.path());
+    ASSERT_TRUE(w.ok()) << w.error();
+    EXPECT_EQ(w->dzisiaj, d.dzisiaj);
+    EXPECT_EQ(w->od, d.od);
+    ASSERT_EQ(w->grupy.size(), d.grupy.size());
+    for (std::size_t g = 0; g < d.grupy.size(); ++g) {
+        EXPECT_EQ(w->grupy[g].etykieta, d.grupy[g].etykieta);
+        ASSERT_EQ(w->grupy[g].instrumenty.size(), d.grupy[g].instrumenty.size());
+        for (std::size_t i = 0; i < d.grupy[g].instrumenty.size(); ++i) {
+            EXPECT_EQ(w->grupy[g].instrumenty[i].nazwa, d.grupy[g].instrumenty[i].nazwa);
+            EXPECT_EQ(w->grupy[g].instrumenty[i].tekst, d.grupy[g].instrumenty[i].tekst);
+            EXPECT_EQ(w->grupy[g].instrumenty[i].notowania.size(), d.grupy[g].instrumenty[i].notowania.size());
+        }
+    }
+    // The payloads the server builds from the folder equal those built from the generated data.
+    EXPECT_EQ(ds::TrescIndeksu(*w, "Fundusze", w->dzisiaj, ds::Awaria::Brak),
+              ds::TrescIndeksu(d, "Fundusze", d.dzisiaj, ds::Awaria::Brak));
+    EXPECT_EQ(ds::TrescListyPlikow(*w, ds::Awaria::Brak), ds::TrescListyPlikow(d, ds::Awaria::Brak));
+}
+
+TEST(DataServerFolder, BrokenFilesAreReportedNotServed) {
+    struct Przypadek {
+        const char* opis;
+        const char* plik;
+        std::string zawartosc;
+        const char* wKomunikacie;
+    };
+    const Przypadek przypadki[] = {
+        {"line with five fields", "notowania/Akcje/3001.txt", "H;\r3001;20190102;1;2;3;\r", "3001.txt"},
+        {"days going backwards", "notowania/Akcje/3001.txt",
+         "H;\r3001;20190103;1;1;1;1;0;\r3001;20190102;1;1;1;1;0;\r", "nie rosną"},
+        {"last line without CR", "notowania/Akcje/3001.txt", "H;\r3001;20190103;1;1;1;1;0;", "CR"},
+        {"unknown catalogue line", "katalog.txt", "X;1;\n", "katalog.txt"},
+        {"group name with a path", "katalog.txt", "G;1;../x;FIO;x;0;1;\n", "katalog.txt"},
+        {"program archive outside the folder", "pliki/LstFiles.txt", "a.exe;0;../a.zip;0;\n", "LstFiles.txt"},
+        {"missing manifest", "tamrisk-dane.txt", "", "tamrisk-dane.txt"},
+    };
+    const auto d = Dane(3);
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        TempDir tmp;
+        ASSERT_TRUE(ds::ZapiszFolder(d, tmp.path()).ok());
+        if (p.zawartosc.empty()) {
+            fs::remove(tmp / p.plik);
+        } else {
+            writeFile(tmp / p.plik, p.zawartosc);
+        }
+        const auto w = ds::WczytajFolder(tmp.path());
+        ASSERT_FALSE(w.ok());
+        EXPECT_NE(w.error().find(p.wKomunikacie), std::string::npos) << w.error();
+    }
+}
