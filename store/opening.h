@@ -41,7 +41,7 @@ WynikOperacji Sonda(Baza& baza, bool wszystkieWiersze);
 Wynik<Baza> OtworzUstawieniaInstalatora(const std::filesystem::path& plik, const LogWiersza& log);
 
 // The engine's and the background service's opening: read-write with the key,
-// probe; else reopen without a key and probe. Then the file is brought to the
+// probe; else reopen without a key and probe (as OtworzKluczemLubBez). Then the file is brought to the
 // state `szyfruj` asks for ("Encrypt" == "1"): encrypted under the key, or plain.
 // The conversion writes a new file beside the old one through sqlcipher_export,
 // checks it, and renames it over the old one, so a failure leaves the old file
@@ -58,8 +58,10 @@ Wynik<Baza> OtworzUstawieniaSilnika(const std::filesystem::path& plik, std::stri
 Wynik<Baza> OtworzUstawieniaZasobnika(const std::filesystem::path& plik, std::string_view haslo);
 
 // Opens with the key, probes (prepare only); when that fails opens again without
-// a key and probes once more. `zKluczem` tells which attempt worked. For other
-// databases under the same key (portfele.db).
+// a key and probes once more. `zKluczem` tells which attempt worked. The 5000 ms
+// busy time-out is set before each probe, so another program's commit is not
+// taken for a wrong key. No pragmas. For other databases under the same key
+// (portfele.db).
 struct BazaZKluczem {
     Baza baza;
     bool zKluczem;
