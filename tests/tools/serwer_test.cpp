@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <thread>
 
 #include "common/cp1250.h"
 #include "common/md5.h"
@@ -11,6 +12,8 @@
 #include "tests/tools/dane_testowe.h"
 #include "tests/tools/klient_http.h"
 #include "tests/tools/proces_serwera.h"
+#include "tools/dataserver/folder_danych.h"
+#include "tools/dataserver/serwer.h"
 
 namespace fs = std::filesystem;
 using namespace tamrisk::test;
@@ -379,4 +382,27 @@ TEST(DataServer, BadRequestsAndOneLogLinePerRequest) {
     EXPECT_EQ(linie, 1 + std::size(przypadki) + 1) << log;  // start line, the requests, the empty index
     EXPECT_NE(log.find("POST /Mody/PRO/get_prf.php KAT=Fundusze DAY=20191232 c=c -> 400"), std::string::npos) << log;
     EXPECT_NE(log.find("POST /Mody/PRO/LstIdx_portfele.php GRP=NieMa c=c -> 200"), std::string::npos) << log;
+}
+
+// Other tests run the server inside their own process; it must start and stop on demand,
+// also when the stop comes before its accept loop has started.
+TEST(DataServer, InProcessServerStartsAndStops) {
+    auto dane = tamrisk::dataserver::WczytajFolder(FolderDanych());
+    ASSERT_TRUE(dane.ok()) << dane.error();
+    for (int runda = 0; runda < 3; ++runda) {
+        SCOPED_TRACE(runda);
+        tamrisk::dataserver::OpcjeSerwera opcje;
+        opcje.dzisiaj = 43790;  // 2019-11-21
+        tamrisk::dataserver::SerwerDanych serwer(*dane, opcje);
+        const auto port = serwer.Zwiaz(0);
+        ASSERT_TRUE(port.ok()) << port.error();
+        std::thread watek([&serwer] { EXPECT_TRUE(serwer.Sluchaj().ok()); });
+        if (runda > 0) {
+            const auto dat = LinieCrLf(Tresc(*port, "get_dat.php", Dat("Akcje")));
+            ASSERT_GE(dat.size(), 2u);
+            EXPECT_EQ(dat[1], "2019-11-21");
+        }
+        serwer.Zatrzymaj();
+        watek.join();
+    }
 }

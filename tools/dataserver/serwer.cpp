@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,7 @@ struct SerwerDanych::Wnetrze {
     std::map<Koncowka, Uzbrojona> nastepne;
     std::map<std::string, std::string> pamiecArchiwow;  // fault-free archives of today
     bool koniec = false;
+    bool sluchamy = false;  // Sluchaj() entered and not yet returned
     std::condition_variable budzik;  // wakes "cisza" replies on stop
 
     std::mutex mutexLogu;
@@ -356,10 +358,15 @@ Wynik<int> SerwerDanych::Zwiaz(int port) {
 }
 
 WynikOperacji SerwerDanych::Sluchaj() {
-    if (!w_->http.listen_after_bind()) {
+    {
         std::lock_guard lock(w_->mutex);
-        if (!w_->koniec) return Blad{"serwer HTTP zakończył pracę z błędem"};
+        if (w_->koniec) return Sukces();
+        w_->sluchamy = true;
     }
+    const bool ok = w_->http.listen_after_bind();
+    std::lock_guard lock(w_->mutex);
+    w_->sluchamy = false;
+    if (!ok && !w_->koniec) return Blad{"serwer HTTP zakończył pracę z błędem"};
     return Sukces();
 }
 
@@ -369,6 +376,16 @@ void SerwerDanych::Zatrzymaj() {
         w_->koniec = true;
     }
     w_->budzik.notify_all();
+    // httplib forgets a stop() that comes before its accept loop runs, so wait for the
+    // loop when Sluchaj() has been entered but is not listening yet.
+    for (;;) {
+        {
+            std::lock_guard lock(w_->mutex);
+            if (!w_->sluchamy) return;
+        }
+        if (w_->http.is_running()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     w_->http.stop();
 }
 
