@@ -36,6 +36,8 @@ ArchiwumZip& ArchiwumZip::operator=(ArchiwumZip&&) noexcept = default;
 ArchiwumZip::~ArchiwumZip() = default;
 
 Wynik<ArchiwumZip> ArchiwumZip::ZPamieci(std::string_view dane) {
+    // libzip takes an empty buffer for an empty archive; an empty download is no archive.
+    if (dane.empty()) return Blad{"Archiwum: puste (0 bajtów)"};
     zip_error_t blad;
     zip_error_init(&blad);
     zip_source_t* zrodlo = zip_source_buffer_create(dane.data(), dane.size(), 0, &blad);

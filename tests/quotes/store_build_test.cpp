@@ -149,6 +149,7 @@ TEST(StoreBuild, FailedBuildKeepsThePreviousStore) {
         const char* komunikat;
     } przypadki[] = {
         {"not a zip", "to nie jest zip", "EXCEPT Line 3972: "},
+        {"empty download", "", "EXCEPT Line 3972: Archiwum: puste"},
         {"broken line", ZbudujZip({{"5.txt", TekstWpisu({{"20130102", "1"}})}, {"6.txt", "h\r\nA;1;2\r\n"}}),
          "Niepełna linia"},
         {"bad value", ZbudujZip({{"5.txt", "h\rA;20130102;1;2;3;x;\r"}}), "Błędna wartość"},

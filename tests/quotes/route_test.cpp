@@ -1,0 +1,345 @@
+// Whole passes against the sample data server: the setup program's full route and the
+// service's choice (incremental or archive merge), with a real settings.db and data.db
+// in a temporary data root.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/day.h"
+#include "engine/data_db_format.h"
+#include "engine/investment_list.h"
+#include "engine/pobieracz.h"
+#include "engine/quotation_store.h"
+#include "engine/quotation_store_routes.h"
+#include "tests/engine/engine_test_support.h"
+#include "tests/engine/server_fixture.h"
+#include "tests/quotes/quotes_support.h"
+#include "tools/dataserver/model.h"
+
+namespace tamrisk {
+namespace {
+
+using test::SerwerTestowy;
+namespace ds = dataserver;
+
+// Keeps what the engine tells its host; `poLinii` may act on a log line as it is written.
+class Host : public HostSilnika {
+public:
+    std::vector<std::string> log;
+    std::vector<std::string> statusy;
+    std::vector<std::string> konce;
+    std::vector<std::string> bledy;
+    std::function<void(const std::string&)> poLinii;
+
+    void ZapiszLinieLogu(const std::filesystem::path&, const std::string& linia) override {
+        const auto p = linia.find('\t');
+        std::string m = p == std::string::npos ? linia : linia.substr(p);
+        m.erase(0, m.find_first_not_of('\t'));
+        log.push_back(m);
+        if (poLinii) poLinii(m);
+    }
+    void StatusGrupy(const std::string& g, const std::string& s) override { statusy.push_back(g + ":" + s); }
+    void KoniecGrupy(const std::string& g, bool ok) override { konce.push_back(g + (ok ? ":ok" : ":blad")); }
+    void PokazBlad(const std::string& t) override { bledy.push_back(t); }
+
+    bool Zawiera(const std::string& s) const {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; });
+    }
+    std::string Wszystko() const {
+        std::string w;
+        for (const auto& l : log) w += l + "\n";
+        return w;
+    }
+};
+
+CzasLokalny Poludnie(int dzien) {
+    const DataKalendarzowa d = DataZDnia(dzien);
+    return CzasLokalny{d.rok, d.miesiac, d.dzien, 10, 0, 0, 0};
+}
+
+class Trasy : public ::testing::Test {
+protected:
+    test::TempDir katalog;
+    std::filesystem::path dane = katalog.path() / "root" / "";
+    Host host;
+    const ds::DanePrzykladowe& wzor = SerwerTestowy::Dane();
+    const int dzis = SerwerTestowy::Dane().dzisiaj;
+
+    void SetUp() override {
+        std::filesystem::create_directories(dane / "Settings");
+        test::UtworzBazeUstawien(dane);
+    }
+
+    void Wybierz(SerwerTestowy& serwer, const std::string& grupa) {
+        Baza b = test::OtworzBazeSilnika(dane);
+        KonfiguracjaPolaczenia kp;
+        kp.hostSerwera = serwer.host();
+        KlientSerwera klient(kp);
+        ASSERT_TRUE(PobierzListeInwestycji(b, klient, dane, {}));
+        std::vector<WyborGrupy> wybor;
+        for (const auto& g : wzor.grupy) wybor.push_back({g.nazwa, g.nazwa == grupa});
+        ASSERT_TRUE(ZapiszWyborGrup(b, wybor));
+    }
+
+    // One pass; `trasy` null = the setup program's route.
+    std::vector<WynikGrupyPrzebiegu> Przebieg(SerwerTestowy& serwer, std::shared_ptr<TrasyDanych> trasy,
+                                              int dzienZegara, std::int32_t* opoznienie = nullptr,
+                                              std::vector<std::string>* zaktualizowane = nullptr) {
+        KonfiguracjaPobieracza k;
+        k.katalogDanych = dane;
+        k.hostSerwera = serwer.host();
+        k.plikLogu = "Log/Thread_test.xml";
+        k.formaty = FormatyLokalne::polskie();
+        k.zegar = [dzienZegara] { return Poludnie(dzienZegara); };
+        host.log.clear();
+        host.statusy.clear();
+        host.konce.clear();
+        TPobieracz p(k, host, std::move(trasy));
+        p.WykonajPrzebieg();
+        if (opoznienie) *opoznienie = p.OpoznienieNastepnego();
+        if (zaktualizowane) *zaktualizowane = p.Zaktualizowane();
+        return p.WynikiGrup();
+    }
+
+    std::shared_ptr<TrasyDanych> Usluga(int dzien) {
+        return std::make_shared<TrasyMagazynu>(false, [dzien] { return Poludnie(dzien); });
+    }
+
+    std::unique_ptr<typDataDbHeader> Naglowek(const std::string& grupa) {
+        test::ZapisanyLog log;
+        KontekstMagazynu k{*log.log, dane, FormatyLokalne::polskie(), {}};
+        auto n = std::make_unique<typDataDbHeader>();
+        EXPECT_TRUE(CzytajNaglowek(k, grupa, *n)) << log.Wszystko();
+        return n;
+    }
+
+    std::string DataDb(const std::string& grupa) { return test::readFile(dane / "Data" / grupa / "data.db"); }
+
+    // Every instrument's stored values and header figures are the server's as of `dzien`.
+    void SprawdzZgodnosc(const std::string& grupa, int dzien) {
+        const ds::Grupa* g = ds::ZnajdzGrupe(wzor, grupa);
+        ASSERT_NE(g, nullptr);
+        const auto n = Naglowek(grupa);
+        const std::string plik = DataDb(grupa);
+        std::size_t sloty = 0;
+        for (const auto& i : g->instrumenty) {
+            if (i.rodzic != 0 || i.notowania.empty() || i.notowania.front().dzien > dzien) continue;
+            SCOPED_TRACE("instrument " + std::to_string(i.lp));
+            std::size_t s = 0;
+            while (s < kLiczbaSlotow && n->wpisy[s].Nr > 0 && n->wpisy[s].Nr != i.lp) ++s;
+            ASSERT_LT(s, kLiczbaSlotow);
+            ASSERT_EQ(n->wpisy[s].Nr, i.lp);
+            ++sloty;
+            const ds::Notowanie* ostatnie = nullptr;
+            for (const auto& q : i.notowania) {
+                if (q.dzien > dzien) break;
+                ostatnie = &q;
+                ASSERT_EQ(test::U32(plik, *OffsetWartosci(s, q.dzien)), static_cast<std::uint32_t>(q.wartoscX10000))
+                    << DzienNaTekst(q.dzien);
+            }
+            ASSERT_NE(ostatnie, nullptr);
+            EXPECT_EQ(n->wpisy[s].OstatniDzien, ostatnie->dzien);
+            EXPECT_EQ(n->wpisy[s].OstatniaWartosc, ostatnie->wartoscX10000);
+        }
+        EXPECT_EQ(LiczbaUzytychSlotow(*n), sloty);
+        EXPECT_EQ(plik.size(), RozmiarPliku(sloty) + 0) << "one block per slot";
+    }
+
+    std::vector<std::vector<std::string>> Zapytaj(const std::string& sql) {
+        Baza b = test::OtworzBazeSilnika(dane);
+        return test::Wiersze(b, sql);
+    }
+};
+
+TEST_F(Trasy, GroupWithoutStoreGetsTheFullArchive) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Fundusze");
+    std::int32_t opoznienie = 0;
+    const auto wyniki = Przebieg(serwer, nullptr, dzis, &opoznienie);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_EQ(wyniki[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    EXPECT_EQ(opoznienie, 3600000);
+    EXPECT_TRUE(host.Zawiera("EXCEPT Line 4889: Pobrałem Wszystkie"));
+    EXPECT_TRUE(host.Zawiera("<P>Pobierz Wszystkie Dane NEW : full"));
+    EXPECT_EQ(host.statusy, (std::vector<std::string>{"Fundusze:Pobieram...", "Fundusze:Dekompresja..."}));
+    EXPECT_EQ(host.konce, (std::vector<std::string>{"Fundusze:ok"}));
+    SprawdzZgodnosc("Fundusze", dzis);
+
+    const auto pobrane = Zapytaj("SELECT Plik, Data FROM Pobrane");
+    ASSERT_EQ(pobrane.size(), 1u);
+    EXPECT_EQ(pobrane[0][0], "Funduszefull");
+    EXPECT_EQ(pobrane[0][1], DzienNaTekst(dzis));
+    // The index carries the store's figures.
+    const auto r10 = Zapytaj("SELECT R10 FROM Indeks WHERE PLK = '1001'");
+    ASSERT_EQ(r10.size(), 1u);
+    EXPECT_EQ(r10[0][0], DzienNaTekst(Naglowek("Fundusze")->wpisy[0].OstatniDzien));
+}
+
+TEST_F(Trasy, SetupRouteDownloadsTheFullArchiveAgainAndEmptiesTheFolder) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Akcje");
+    Przebieg(serwer, nullptr, dzis);
+    const std::string pierwszy = DataDb("Akcje");
+    test::writeFile(dane / "Data/Akcje/stary.txt", "stale");
+    test::writeFile(dane / "full", "leftover");
+
+    const auto wyniki = Przebieg(serwer, nullptr, dzis);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_EQ(wyniki[0].koniec, "pobrałem Full") << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("Get.Count : "));
+    EXPECT_TRUE(DataDb("Akcje") == pierwszy) << host.Wszystko();
+    EXPECT_FALSE(std::filesystem::exists(dane / "Data/Akcje/stary.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dane / "full"));
+}
+
+TEST_F(Trasy, FailedFullDownloadKeepsTheLastGoodStore) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Akcje");
+    Przebieg(serwer, nullptr, dzis);
+    const std::string pierwszy = DataDb("Akcje");
+
+    const struct {
+        const char* awaria;
+        const char* powod;
+        const char* koniec;
+    } przypadki[] = {
+        {"zip-uszkodzony", "bo Nie rozpakowałem danych", "Akcje:ok"},
+        {"zip-pusty", "bo Nie rozpakowałem danych", "Akcje:ok"},
+        {"http-500", "bo Nie pobrałem danych", "Akcje:blad"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.awaria);
+        host.konce.clear();
+        serwer.Awaria("get_zip_dane", p.awaria);
+        std::int32_t opoznienie = 0;
+        const auto wyniki = Przebieg(serwer, nullptr, dzis, &opoznienie);
+        ASSERT_EQ(wyniki.size(), 1u);
+        EXPECT_EQ(wyniki[0].koniec, "Nie pobrałem danych Full") << host.Wszystko();
+        EXPECT_TRUE(host.Zawiera(std::string("EXCEPT Line 4425: Akcje ") + p.powod)) << host.Wszystko();
+        EXPECT_TRUE(DataDb("Akcje") == pierwszy) << host.Wszystko();
+        EXPECT_FALSE(std::filesystem::exists(dane / "Data/Akcje/data.db.nowy"));
+        // The unpack failure leaves the row at "Dekompresja..." (no end call); the
+        // request failure marks it failed.
+        if (std::string(p.koniec) == "Akcje:blad") {
+            EXPECT_EQ(host.konce, (std::vector<std::string>{"Akcje:blad"}));
+        } else {
+            EXPECT_TRUE(host.konce.empty());
+        }
+        EXPECT_EQ(opoznienie, 3600000);
+    }
+}
+
+TEST_F(Trasy, EmptyIndexReplyMakesNoArchiveRequest) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Akcje");
+    serwer.Awaria("LstIdx_portfele", "pusta");
+    const auto wyniki = Przebieg(serwer, nullptr, dzis);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_EQ(wyniki[0].koniec, "Odp ZIP - CRC Error");
+    EXPECT_TRUE(host.statusy.empty());
+    EXPECT_FALSE(std::filesystem::exists(dane / "Data/Akcje/data.db"));
+    EXPECT_EQ(Zapytaj("SELECT Name FROM LstGrp WHERE Name = 'Akcje' AND OnSRV = 1").size(), 1u);
+}
+
+TEST_F(Trasy, ServiceRouteFetchesTheMissingDaysOneByOne) {
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = dzis - 5;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Akcje");
+        const auto w = Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5);
+        ASSERT_EQ(w.size(), 1u);
+        ASSERT_EQ(w[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    }
+    const std::size_t rozmiar = DataDb("Akcje").size();
+    SerwerTestowy serwer;
+    std::vector<std::string> zaktualizowane;
+    std::int32_t opoznienie = 0;
+    const auto wyniki = Przebieg(serwer, Usluga(dzis), dzis, &opoznienie, &zaktualizowane);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_TRUE(wyniki[0].sukces);
+    EXPECT_EQ(wyniki[0].koniec, "") << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("Get.Count : 0")) << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("Pobrałem przyrostowo tyle ile było na serwerze : " + DzienNaTekst(dzis)));
+    EXPECT_TRUE(host.statusy.empty()) << "no archive";
+    EXPECT_EQ(opoznienie, 7200000);
+    ASSERT_EQ(zaktualizowane.size(), 2u);
+    EXPECT_NE(zaktualizowane[1].find(";[" + DzienNaTekst(dzis) + "]"), std::string::npos) << zaktualizowane[1];
+    EXPECT_EQ(DataDb("Akcje").size(), rozmiar);
+    SprawdzZgodnosc("Akcje", dzis);
+}
+
+TEST_F(Trasy, IncrementalFetchThatStopsStillWritesTheDaysFetched) {
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = dzis - 5;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Akcje");
+        ASSERT_EQ(Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5)[0].koniec, "Pobrałem Wszystkie");
+    }
+    SerwerTestowy serwer;
+    // The third day's reply comes back empty.
+    int dni = 0;
+    host.poLinii = [&](const std::string& linia) {
+        if (linia.rfind("Pobralem Plik PRF", 0) == 0 && ++dni == 2) serwer.Awaria("get_prf", "pusta");
+    };
+    const auto wyniki = Przebieg(serwer, Usluga(dzis), dzis);
+    host.poLinii = nullptr;
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_FALSE(wyniki[0].sukces) << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("Pobrałem przyrostowo tylko do dnia : ")) << host.Wszystko();
+    // Which days were fetched depends on the instruments' last days; the two fetched are
+    // in the store, the rest is not.
+    const int L = [&] {
+        for (const auto& l : host.log) {
+            const std::string p = "Pobieram róznicowo od ";
+            if (l.rfind(p, 0) == 0) return TekstNaDzien(l.substr(p.size(), 10));
+        }
+        return 0;
+    }();
+    ASSERT_GT(L, 0) << host.Wszystko();
+    SprawdzZgodnosc("Akcje", L + 2);
+    const auto n = Naglowek("Akcje");
+    const std::string plik = DataDb("Akcje");
+    for (std::size_t s = 0; s < LiczbaUzytychSlotow(*n); ++s) {
+        EXPECT_EQ(test::U32(plik, *OffsetWartosci(s, L + 3)), 0u) << n->wpisy[s].Nr;
+    }
+}
+
+TEST_F(Trasy, ServiceRouteMergesTheArchiveOfANewInstrument) {
+    {
+        SerwerTestowy wczesniej;
+        Wybierz(wczesniej, "Fundusze");
+        ASSERT_EQ(Przebieg(wczesniej, Usluga(dzis), dzis)[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    }
+    const auto przed = Naglowek("Fundusze");
+    const std::size_t slotyPrzed = LiczbaUzytychSlotow(*przed);
+    const std::size_t rozmiarPrzed = DataDb("Fundusze").size();
+
+    // Ten days on, fund 1021 has its first quotes: it is on the download list.
+    ds::OpcjeSerwera o;
+    o.dzisiaj = dzis + 10;
+    SerwerTestowy serwer(o);
+    const auto wyniki = Przebieg(serwer, Usluga(dzis + 10), dzis + 10);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_EQ(wyniki[0].koniec, "Pobrałem Zip-y") << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("Do Listy pobran : 1021") || host.Zawiera("Nowa Inwestycja")) << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("#### New num: " + std::to_string(slotyPrzed)));
+    // The group is processed once more after its archives, and only once.
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
+                            [](const std::string& l) { return l.rfind("<P>Pobierz Dane New: Fundusze", 0) == 0; }),
+              2);
+    EXPECT_EQ(DataDb("Fundusze").size(), rozmiarPrzed + kRozmiarBloku);
+    EXPECT_EQ(Naglowek("Fundusze")->wpisy[slotyPrzed].Nr, 1021);
+    SprawdzZgodnosc("Fundusze", dzis + 10);
+    const auto pobrane = Zapytaj("SELECT Plik FROM Pobrane ORDER BY Plik");
+    ASSERT_EQ(pobrane.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tamrisk
