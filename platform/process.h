@@ -1,0 +1,35 @@
+#pragma once
+
+// Processes by pid: start detached, tell whether one still runs, stop one, and the
+// pid files that track them.
+//
+// A pid alone can be reused by an unrelated process after ours has ended, so a pid
+// counts as ours only while /proc/<pid>/cmdline still names the same program.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamrisk {
+
+// Starts `program` with `argumenty`, detached from this process (it outlives it),
+// with the current environment. The pid, or nothing when it could not start.
+std::optional<std::int64_t> UruchomOdlaczony(const std::filesystem::path& program,
+                                            const std::vector<std::string>& argumenty);
+
+// True while process `pid` exists and its program file name equals that of `program`.
+bool ProcesDziala(std::int64_t pid, const std::filesystem::path& program);
+
+// SIGTERM, then up to `czekaj` for it to end, then SIGKILL and a short wait.
+// True when the process is gone.
+bool ZakonczProces(std::int64_t pid, const std::filesystem::path& program, std::chrono::milliseconds czekaj);
+
+// The pid stored in a pid file (one decimal number), or nothing.
+std::optional<std::int64_t> CzytajPlikPid(const std::filesystem::path& plik);
+// Writes the pid file through a temporary file and a rename.
+bool ZapiszPlikPid(const std::filesystem::path& plik, std::int64_t pid);
+
+}  // namespace tamrisk
