@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -109,6 +110,17 @@ WynikOperacji UsunKatalog(const fs::path& folder) {
     if (!fs::remove(folder, e) && e) zanotuj(folder, e);
     if (!pierwszyBlad.empty()) return Blad{pierwszyBlad};
     return Sukces();
+}
+
+Wynik<std::string> WczytajPlik(const fs::path& plik) {
+    std::ifstream in(plik, std::ios::binary | std::ios::ate);
+    if (!in) return Blad{"nie otworzyłem pliku \"" + plik.string() + "\""};
+    const std::streamoff rozmiar = in.tellg();
+    if (rozmiar < 0) return Blad{"nie odczytałem pliku \"" + plik.string() + "\""};
+    std::string dane(static_cast<std::size_t>(rozmiar), '\0');
+    in.seekg(0);
+    if (!in.read(dane.data(), rozmiar)) return Blad{"nie odczytałem pliku \"" + plik.string() + "\""};
+    return dane;
 }
 
 }  // namespace tamrisk

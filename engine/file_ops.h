@@ -6,6 +6,7 @@
 #include "common/result.h"
 
 #include <filesystem>
+#include <string>
 
 namespace tamrisk {
 
@@ -22,5 +23,8 @@ WynikOperacji KopiujPlik(const std::filesystem::path& zrodlo, const std::filesys
 // A missing folder is success. Goes on past a file it cannot delete and reports the
 // first failure at the end.
 WynikOperacji UsunKatalog(const std::filesystem::path& folder);
+
+// A whole file's bytes (to check a digest and unpack the very same bytes).
+Wynik<std::string> WczytajPlik(const std::filesystem::path& plik);
 
 }  // namespace tamrisk

@@ -1,6 +1,7 @@
 #include "engine/safe_extract.h"
 
 #include "engine/archive_zip.h"
+#include "engine/file_ops.h"
 #include "engine/safe_extract_names.h"
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -356,14 +356,9 @@ WynikOperacji RozpakujBezpiecznie(std::span<const std::byte> archiwum, const fs:
 }
 
 WynikOperacji RozpakujPlikBezpiecznie(const fs::path& plikZip, const fs::path& cel, const LimityRozpakowania& limity) {
-    std::ifstream in(plikZip, std::ios::binary | std::ios::ate);
-    if (!in) return Blad{"nie otworzyłem archiwum \"" + plikZip.string() + "\""};
-    const std::streamoff rozmiar = in.tellg();
-    if (rozmiar < 0) return Blad{"nie odczytałem archiwum \"" + plikZip.string() + "\""};
-    std::vector<char> dane(static_cast<std::size_t>(rozmiar));
-    in.seekg(0);
-    if (!in.read(dane.data(), rozmiar)) return Blad{"nie odczytałem archiwum \"" + plikZip.string() + "\""};
-    return RozpakujBezpiecznie(std::as_bytes(std::span<const char>(dane)), cel, limity);
+    auto dane = WczytajPlik(plikZip);
+    if (!dane) return Blad{dane.error()};
+    return RozpakujBezpiecznie(std::as_bytes(std::span<const char>(*dane)), cel, limity);
 }
 
 }  // namespace tamrisk

@@ -14,7 +14,7 @@ namespace tamrisk {
 namespace {
 namespace fs = std::filesystem;
 using test::ObrazDrzewa;
-using test::WpisZip;
+using test::WpisDoZipu;
 
 std::span<const std::byte> Bajty(const std::string& s) { return std::as_bytes(std::span<const char>(s)); }
 
@@ -93,8 +93,8 @@ struct WrogiePrzypadek {
     std::function<void(const fs::path& cel, const fs::path& zewnatrz)> przygotuj{};
 };
 
-std::string ZDobrym(std::vector<WpisZip> wpisy) {
-    wpisy.insert(wpisy.begin(), WpisZip{"dobry.txt", kDobry});
+std::string ZDobrym(std::vector<WpisDoZipu> wpisy) {
+    wpisy.insert(wpisy.begin(), WpisDoZipu{"dobry.txt", kDobry});
     return test::ZbudujZip(wpisy);
 }
 
@@ -142,7 +142,7 @@ std::vector<WrogiePrzypadek> WrogiePrzypadki() {
          malo},
         {"too many entries", "za dużo wpisów",
          [](const fs::path&) {
-             std::vector<WpisZip> w;
+             std::vector<WpisDoZipu> w;
              for (int i = 0; i < 11; ++i) w.push_back({"p" + std::to_string(i), "x"});
              return ZDobrym(w);
          },

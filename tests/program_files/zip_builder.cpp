@@ -9,7 +9,7 @@
 namespace tamrisk::test {
 namespace fs = std::filesystem;
 
-std::string ZbudujZip(const std::vector<WpisZip>& wpisy) {
+std::string ZbudujZip(const std::vector<WpisDoZipu>& wpisy) {
     TempDir tmp;
     const fs::path plik = tmp / "a.zip";
     int blad = 0;

@@ -13,8 +13,8 @@
 
 namespace tamrisk::test {
 
-struct WpisZip {
-    WpisZip(std::string n, std::string d, std::optional<std::uint32_t> tryb = std::nullopt, bool bezKompr = false)
+struct WpisDoZipu {
+    WpisDoZipu(std::string n, std::string d, std::optional<std::uint32_t> tryb = std::nullopt, bool bezKompr = false)
         : nazwa(std::move(n)), dane(std::move(d)), trybUnix(tryb), bezKompresji(bezKompr) {}
     std::string nazwa;
     std::string dane;
@@ -23,7 +23,7 @@ struct WpisZip {
 };
 
 // The archive's bytes.
-std::string ZbudujZip(const std::vector<WpisZip>& wpisy);
+std::string ZbudujZip(const std::vector<WpisDoZipu>& wpisy);
 
 // Replaces every occurrence of `z` with `na` (same length) in the archive's bytes.
 std::string Podmien(std::string bajty, const std::string& z, const std::string& na);
