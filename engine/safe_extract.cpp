@@ -11,10 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
