@@ -1,7 +1,6 @@
 #pragma once
 
-// Statements with a run-time number of text parameters (a server row of 15 or 30
-// fields), which the store's initializer-list interface cannot take.
+// Statement helpers of the engine's synchronisation code.
 
 #include <span>
 #include <string>
@@ -12,7 +11,8 @@
 
 namespace tamrisk {
 
-// Runs `sql` once with every `?` bound, in order, to the texts (UTF-8).
+// Runs `sql` once with every `?` bound, in order, to the texts (a server row of 15 or
+// 30 fields, known only at run time).
 WynikOperacji WykonajZTekstami(Baza& baza, std::string_view sql, std::span<const std::string> teksty);
 
 // A LIKE pattern that matches `tekst` literally (letter case still ignored for
