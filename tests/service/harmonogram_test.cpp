@@ -1,0 +1,124 @@
+// The schedule in-process: the service object on this thread's event loop, with the
+// reachability test pointed at a loopback port that answers or does not.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QUdpSocket>
+
+#include "platform/build_settings.h"
+#include "proces_uslugi.h"
+#include "service/usluga.h"
+#include "store/opening.h"
+#include "tests/engine/server_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace tamrisk {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class Harmonogram : public ::testing::Test {
+protected:
+    test::TempDir katalog;
+    fs::path root = katalog.path() / "root";
+    RejestrSystemu rejestr = test::RejestrPod(root);
+    std::vector<std::string> log;
+    std::unique_ptr<TUsluga> usluga;
+
+    void SetUp() override { test::ZapewnijAplikacje(); }
+    void TearDown() override {
+        if (usluga) {
+            // Let a pass that started end before the object goes.
+            Czekaj([this] { return !usluga->PrzebiegTrwa(); }, 60s);
+            usluga->Zakoncz(5s);
+            usluga.reset();
+        }
+    }
+
+    void Pisz(std::string_view n, std::string_view w) { ASSERT_TRUE(rejestr.pisz(Korzen::Maszyna, kKluczProduktu, n, w)); }
+
+    void Uruchom() {
+        KonfiguracjaUslugi k;
+        k.katalogDanych = test::KatalogDanychPod(root);
+        k.katalogProgramuDomyslny = root / "opt/Harvenco/Tamrisk/";
+        k.port = 0;
+        k.opoznienieStartuMs = 0;
+        k.pierwszyTerminMs = 50;
+        k.log = [this](std::string_view l) { log.emplace_back(l); };
+        usluga = std::make_unique<TUsluga>(k, rejestr);
+        usluga->Uruchom();
+    }
+
+    bool Czekaj(const std::function<bool()>& warunek, std::chrono::milliseconds limit) {
+        const QDeadlineTimer termin(limit);
+        while (!warunek()) {
+            if (termin.hasExpired()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    bool Zalogowano(const std::string& linia) { return std::find(log.begin(), log.end(), linia) != log.end(); }
+};
+
+TEST_F(Harmonogram, NoNameResolutionMeansNoPassAndATryIn300Seconds) {
+    // A port nothing listens on: the query fails at once.
+    quint16 port = 0;
+    {
+        QUdpSocket s;
+        ASSERT_TRUE(s.bind(QHostAddress::LocalHost, 0));
+        port = s.localPort();
+    }
+    Pisz(kUstawienieSerwerDanych, "dane.example:8080");
+    Pisz(kUstawienieSerwerDns, "127.0.0.1:" + std::to_string(port));
+    Uruchom();
+    ASSERT_TRUE(Czekaj([this] { return Zalogowano("Polaczenie: 300000 ms"); }, 20s)) << ::testing::PrintToString(log);
+    EXPECT_FALSE(usluga->PrzebiegTrwa());
+    EXPECT_FALSE(Zalogowano("Przebieg: start"));
+    EXPECT_EQ(usluga->InterwalPolaczenia(), 300000);
+    EXPECT_TRUE(usluga->PolaczenieAktywne());
+}
+
+TEST_F(Harmonogram, AnAnswerWithAnAddressStartsAScheduledPass) {
+    test::SerwerTestowy serwer;
+    QUdpSocket dns;
+    ASSERT_TRUE(dns.bind(QHostAddress::LocalHost, 0));
+    std::vector<std::string> pytania;
+    QObject::connect(&dns, &QUdpSocket::readyRead, [&] {
+        while (dns.hasPendingDatagrams()) {
+            QByteArray d(static_cast<int>(dns.pendingDatagramSize()), '\0');
+            QHostAddress od;
+            quint16 port = 0;
+            dns.readDatagram(d.data(), d.size(), &od, &port);
+            pytania.emplace_back(d.constData(), static_cast<std::size_t>(d.size()));
+            d[2] = '\x81';
+            d[3] = '\x80';
+            d[7] = 1;  // one answer: localhost A 127.0.0.1
+            d.append(QByteArray("\xC0\x0C\x00\x01\x00\x01\x00\x00\x00\x3C\x00\x04\x7F\x00\x00\x01", 16));
+            dns.writeDatagram(d, od, port);
+        }
+    });
+    Pisz(kUstawienieSerwerDanych, "localhost:" + std::to_string(serwer.port()));
+    Pisz(kUstawienieSerwerDns, "127.0.0.1:" + std::to_string(dns.localPort()));
+    Uruchom();
+    ASSERT_TRUE(Czekaj([this] { return Zalogowano("Przebieg: start"); }, 20s)) << ::testing::PrintToString(log);
+    ASSERT_EQ(pytania.size(), 1u);
+    EXPECT_NE(pytania[0].find(std::string("\x09localhost\x00\x00\x01\x00\x01", 15)), std::string::npos);
+    ASSERT_TRUE(Czekaj([this] { return Zalogowano("Przebieg: koniec"); }, 60s));
+    // A pass with no watched groups asks for the engine's start delay.
+    EXPECT_EQ(usluga->InterwalPolaczenia(), 7200000);
+}
+
+TEST_F(Harmonogram, ConnectionTestOffStartsThePassDirectly) {
+    Pisz("CONN_TEST", "0");
+    Pisz(kUstawienieSerwerDanych, "127.0.0.1:1");
+    Pisz(kUstawienieSerwerDns, "127.0.0.1:1");
+    Uruchom();
+    ASSERT_TRUE(Czekaj([this] { return Zalogowano("Przebieg: koniec"); }, 30s)) << ::testing::PrintToString(log);
+    EXPECT_FALSE(Zalogowano("Brak polaczenia z serwerem nazw"));
+}
+
+}  // namespace
+}  // namespace tamrisk
