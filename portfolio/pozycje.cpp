@@ -12,16 +12,16 @@ namespace {
 
 // Szt, Kwota and Prowizja as portfele.db writes them: ',' or '.' as the separator;
 // an empty text is not a number either.
-Kwota Parsuj(const std::string& tekst) {
+Kwota Parsuj(std::string_view tekst) {
     const auto surowa = KwotaZTekstu(tekst);
-    if (!surowa) throw BladObliczen("'" + tekst + "' is not a valid floating point value");
+    if (!surowa) throw BladObliczen("'" + std::string(tekst) + "' is not a valid floating point value");
     return Kwota::zSurowej(*surowa);
 }
 
-std::int32_t NumerInstrumentu(const std::string& tekst) {
+std::int32_t NumerInstrumentu(std::string_view tekst) {
     const auto nr = LiczbaZTekstu(tekst);
     if (!nr || *nr < std::numeric_limits<std::int32_t>::min() || *nr > std::numeric_limits<std::int32_t>::max()) {
-        throw BladObliczen("'" + tekst + "' is not a valid integer value");
+        throw BladObliczen("'" + std::string(tekst) + "' is not a valid integer value");
     }
     return static_cast<std::int32_t>(*nr);
 }
@@ -29,8 +29,7 @@ std::int32_t NumerInstrumentu(const std::string& tekst) {
 }  // namespace
 
 Kwota Sprawdzona(Kwota kwota) {
-    auto sprawdzona = kwota.sprawdz();
-    if (!sprawdzona) throw BladObliczen(sprawdzona.error());
+    if (!kwota.poprawna()) throw BladObliczen(kwota.sprawdz().error());
     return kwota;
 }
 
@@ -47,8 +46,18 @@ KursWaluty KursWaluty::Dla(DostepNotowan& notowania, bool obcy, std::string_view
 }
 
 Kwota KursWaluty::Na(const DostepNotowan& notowania, int dzien) const {
-    if (!obcy || numerWaluty == 0) return Kwota::zCalkowitej(1);
+    if (!obcy || numerWaluty == 0) return Kwota::zSurowej(Kwota::kSkala);
     return notowania.Cena(seria, dzien);
+}
+
+bool Pozycje::Zastosuj(const typOperacjaPortfela& w) {
+    const auto dzien = w.Dzien();
+    if (!dzien || *dzien < std::numeric_limits<int>::min() || *dzien > std::numeric_limits<int>::max()) return false;
+    return Zastosuj(w, static_cast<int>(*dzien));
+}
+
+bool Pozycje::Zastosuj(const typOperacjaPortfela& w, int dzien) {
+    return Zastosuj(DaneOperacji{dzien, w.walorId, w.walor, w.szt, w.operacja, w.dokl, w.waluta, w.kwota, w.prowizja});
 }
 
 bool Pozycje::Zastosuj(const DaneOperacji& op) {
@@ -61,29 +70,30 @@ bool Pozycje::Zastosuj(const DaneOperacji& op) {
 }
 
 void Pozycje::ZastosujWewnatrz(const DaneOperacji& op) {
-    const std::string waluta = (op.waluta.empty() || op.waluta == "zł") ? std::string("PLN") : op.waluta;
+    const std::string_view waluta = (op.waluta.empty() || op.waluta == "zł") ? std::string_view("PLN") : op.waluta;
     const Kwota szt = Parsuj(op.szt);
     const Kwota kwota = Parsuj(op.kwota);
     const Kwota prowizja = Parsuj(op.prowizja);
     const std::int32_t numer = NumerInstrumentu(op.walorId);
 
-    auto it = std::find_if(lista_.begin(), lista_.end(), [&](const typPortfel& p) { return p.numer == numer; });
-    if (it == lista_.end()) {
-        typPortfel p;
-        p.numer = numer;
-        p.nazwa = op.walor;
-        p.opis = op.dokl;
-        p.waluta = waluta;
-        p.kurs = KursWaluty::Dla(*notowania_, !WalutaKrajowa(waluta), waluta);
-        lista_.push_back(std::move(p));
-        it = lista_.end() - 1;
+    auto it = poNumerze_.find(numer);
+    if (it == poNumerze_.end()) {
+        typPortfel nowa;
+        nowa.numer = numer;
+        nowa.nazwa = std::string(op.walor);
+        nowa.opis = std::string(op.dokl);
+        nowa.waluta = std::string(waluta);
+        nowa.kurs = KursWaluty::Dla(*notowania_, !WalutaKrajowa(waluta), waluta);
+        lista_.push_back(std::move(nowa));
+        it = poNumerze_.emplace(numer, lista_.size() - 1).first;
     }
-    typPortfel& p = *it;
+    typPortfel& p = lista_[it->second];
 
     // The amounts of the operation in PLN, at the rate of the position's first currency.
     const Kwota r = p.kurs.Na(*notowania_, op.dzien);
-    const Kwota k = Sprawdzona(kwota * r);
-    const Kwota c = Sprawdzona(prowizja * r);
+    const bool bezPrzeliczenia = r == Kwota::zSurowej(Kwota::kSkala);
+    const Kwota k = bezPrzeliczenia ? kwota : Sprawdzona(kwota * r);
+    const Kwota c = bezPrzeliczenia ? prowizja : Sprawdzona(prowizja * r);
 
     if (op.operacja == "0") {
         const Kwota koszt = Sprawdzona(k + c);

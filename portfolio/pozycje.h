@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/kwota.h"
 #include "portfolio/notowania.h"
+#include "store/portfolio_db.h"
 
 namespace tamrisk {
 
@@ -43,17 +45,17 @@ struct typPortfel {
 };
 
 // One operation as handed to the rule: the texts of an API_PORTFEL row (or of a
-// standing-order purchase) and its day.
+// standing-order purchase) and its day. The texts are views, valid during the call.
 struct DaneOperacji {
     int dzien = 0;
-    std::string walorId;
-    std::string walor;
-    std::string szt;
-    std::string operacja;
-    std::string dokl;
-    std::string waluta;
-    std::string kwota;
-    std::string prowizja;
+    std::string_view walorId;
+    std::string_view walor;
+    std::string_view szt;
+    std::string_view operacja;
+    std::string_view dokl;
+    std::string_view waluta;
+    std::string_view kwota;
+    std::string_view prowizja;
 };
 
 class Pozycje {
@@ -64,6 +66,10 @@ public:
     // zero, an overflow) ends this operation's update silently: what was already changed
     // stays, and false is returned.
     bool Zastosuj(const DaneOperacji& op);
+    // An API_PORTFEL row; a Data that is not a number fails the rule for this row alone.
+    bool Zastosuj(const typOperacjaPortfela& wiersz);
+    // The same with the row's Data already read as a number.
+    bool Zastosuj(const typOperacjaPortfela& wiersz, int dzien);
 
     const std::vector<typPortfel>& Lista() const { return lista_; }
     Kwota Gotowka() const { return gotowka_; }
@@ -73,6 +79,7 @@ private:
 
     DostepNotowan* notowania_;
     std::vector<typPortfel> lista_;
+    std::unordered_map<std::int32_t, std::size_t> poNumerze_;  // instrument -> index in lista_
     Kwota gotowka_;  // the portfolio's cash, shared by all positions
 };
 

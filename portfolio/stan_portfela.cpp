@@ -27,18 +27,6 @@ std::int32_t Numer32(std::string_view tekst) {
     return static_cast<std::int32_t>(*liczba);
 }
 
-DaneOperacji ZWiersza(const typOperacjaPortfela& o, int dzien) {
-    return {dzien, o.walorId, o.walor, o.szt, o.operacja, o.dokl, o.waluta, o.kwota, o.prowizja};
-}
-
-// Applies a row of API_PORTFEL. A Data that is not a number makes the rule fail for that
-// operation alone.
-void ZastosujWiersz(Pozycje& pozycje, const typOperacjaPortfela& o) {
-    const auto dzien = o.Dzien();
-    if (!dzien || *dzien < std::numeric_limits<int>::min() || *dzien > std::numeric_limits<int>::max()) return;
-    pozycje.Zastosuj(ZWiersza(o, static_cast<int>(*dzien)));
-}
-
 std::string NazwaWyniku(ZrodloPortfela& zrodlo, std::int64_t portfel) {
     auto wiersz = zrodlo.Portfel(portfel);
     if (!wiersz) throw BladObliczen(wiersz.error());
@@ -68,17 +56,19 @@ void Odtworz(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t port
         }
         for (const int w : DniWykonania(z, t)) {
             while (nastepna < operacje->size()) {
-                const typOperacjaPortfela& o = (*operacje)[nastepna];
+                const typOperacjaPortfela& o = (*operacje)[nastepna].get();
                 const auto dzien = o.Dzien();
                 if (!dzien) throw BladObliczen("'" + o.data + "' is not a valid integer value");
                 if (*dzien >= w) break;
-                ZastosujWiersz(pozycje, o);
+                if (*dzien >= std::numeric_limits<int>::min() && *dzien <= std::numeric_limits<int>::max()) {
+                    pozycje.Zastosuj(o, static_cast<int>(*dzien));
+                }
                 ++nastepna;
             }
             wykonawca.Wykonaj(z.nrId, z.jed, w, Kwota::zSurowej(z.Wartosc()));
         }
     }
-    for (; nastepna < operacje->size(); ++nastepna) ZastosujWiersz(pozycje, (*operacje)[nastepna]);
+    for (; nastepna < operacje->size(); ++nastepna) pozycje.Zastosuj((*operacje)[nastepna].get());
 }
 
 void Oblicz(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portfel, int dzien,

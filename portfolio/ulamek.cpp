@@ -1,6 +1,8 @@
 #include "portfolio/ulamek.h"
 
+#include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace tamrisk {
 
@@ -13,6 +15,11 @@ Int128 Abs(Int128 x) { return x < 0 ? -x : x; }
 Int128 Nwd(Int128 a, Int128 b) {
     a = Abs(a);
     b = Abs(b);
+    // Almost every value of a valuation fits 64 bits, where the gcd needs no 128-bit division.
+    constexpr Int128 kMax64 = static_cast<Int128>(std::numeric_limits<std::uint64_t>::max());
+    if (a <= kMax64 && b <= kMax64) {
+        return static_cast<Int128>(std::gcd(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b)));
+    }
     while (b != 0) {
         const Int128 r = a % b;
         a = b;
@@ -40,9 +47,18 @@ Ulamek::Ulamek(Int128 licznik, Int128 mianownik) {
         licznik = -licznik;
         mianownik = -mianownik;
     }
-    const Int128 d = Nwd(licznik, mianownik);
-    licznik_ = d > 1 ? licznik / d : licznik;
-    mianownik_ = d > 1 ? mianownik / d : mianownik;
+    // Reducing costs a gcd; it is only needed to keep later products inside 128 bits,
+    // so small fractions stay as they are (the rounding at the end is exact either way).
+    constexpr Int128 kProg = static_cast<Int128>(1) << 62;
+    if (Abs(licznik) > kProg || mianownik > kProg) {
+        const Int128 d = Nwd(licznik, mianownik);
+        if (d > 1) {
+            licznik /= d;
+            mianownik /= d;
+        }
+    }
+    licznik_ = licznik;
+    mianownik_ = mianownik;
 }
 
 Ulamek operator+(const Ulamek& a, const Ulamek& b) {
@@ -54,7 +70,12 @@ Ulamek operator+(const Ulamek& a, const Ulamek& b) {
 Ulamek operator-(const Ulamek& a, const Ulamek& b) { return a + Ulamek(-b.licznik_, b.mianownik_); }
 
 Ulamek operator*(const Ulamek& a, const Ulamek& b) {
-    // Cross-reducing first keeps the products small.
+    Int128 licznik, mianownik;
+    if (!__builtin_mul_overflow(a.licznik_, b.licznik_, &licznik) &&
+        !__builtin_mul_overflow(a.mianownik_, b.mianownik_, &mianownik)) {
+        return Ulamek(licznik, mianownik);
+    }
+    // Too large unreduced: cancel common factors across the operands first.
     const Int128 g1 = Nwd(a.licznik_, b.mianownik_);
     const Int128 g2 = Nwd(b.licznik_, a.mianownik_);
     const Int128 la = g1 > 1 ? a.licznik_ / g1 : a.licznik_;

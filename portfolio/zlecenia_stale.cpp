@@ -1,7 +1,6 @@
 #include "portfolio/zlecenia_stale.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 #include "portfolio/kalendarz.h"
@@ -44,11 +43,18 @@ std::vector<int> DniWykonania(const typZlecenieStale& zlecenie, int doDnia) {
 
 std::string WykonawcaZlecen::TekstIlosci(Kwota kwota) {
     const std::int64_t surowa = kwota.surowa();
-    const std::uint64_t modul = surowa < 0 ? 0 - static_cast<std::uint64_t>(surowa) : static_cast<std::uint64_t>(surowa);
-    char bufor[48];
-    std::snprintf(bufor, sizeof bufor, "%s%llu.%04llu", surowa < 0 ? "-" : "",
-                  static_cast<unsigned long long>(modul / 10000), static_cast<unsigned long long>(modul % 10000));
-    std::string tekst(bufor);
+    std::uint64_t modul = surowa < 0 ? 0 - static_cast<std::uint64_t>(surowa) : static_cast<std::uint64_t>(surowa);
+    // Digits from the right: four decimals, the point, the whole part, the sign.
+    char bufor[32];
+    char* p = bufor + sizeof bufor;
+    for (int i = 0; i < 4; ++i, modul /= 10) *--p = static_cast<char>('0' + modul % 10);
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + modul % 10);
+        modul /= 10;
+    } while (modul != 0);
+    if (surowa < 0) *--p = '-';
+    std::string tekst(p, bufor + sizeof bufor);
     if (tekst.size() < 10) tekst.insert(0, 10 - tekst.size(), ' ');
     return tekst;
 }
@@ -110,15 +116,18 @@ void WykonawcaZlecen::Wykonaj(std::int64_t nrZlecenia, const std::string& jed, i
             const Ulamek kwotaWZleceniu = r * Ulamek::Z(l.kwota);
             const Ulamek narzut = Ulamek::Calkowita(1) + Ulamek::Z(l.prowizja) / Ulamek::Calkowita(100);
             const Kwota jednostki = (kwotaWZleceniu / (narzut * p)).NaKwote();
+            const std::string walorId = std::to_string(l.numer);
+            const std::string szt = TekstIlosci((Ulamek::Z(jednostki) / d).NaKwote());
+            const std::string kwota = TekstIlosci((kwotaWZleceniu / d).NaKwote());
             DaneOperacji op;
             op.dzien = q;
-            op.walorId = std::to_string(l.numer);
+            op.walorId = walorId;
             op.walor = l.nazwa;
-            op.szt = TekstIlosci((Ulamek::Z(jednostki) / d).NaKwote());
+            op.szt = szt;
             op.operacja = "0";
             op.dokl = "0";
             op.waluta = l.waluta;
-            op.kwota = TekstIlosci((kwotaWZleceniu / d).NaKwote());
+            op.kwota = kwota;
             op.prowizja = "0";
             pozycje_->Zastosuj(op);
         }

@@ -12,8 +12,11 @@ Wynik<std::string> ZrodloPortfelaBaza::NazwaUzytkownika(std::string_view nrUzytk
     return tamrisk::NazwaUzytkownika(*baza_, nrUzytkownika);
 }
 
-Wynik<std::vector<typOperacjaPortfela>> ZrodloPortfelaBaza::Operacje(std::int64_t nrPortfela, std::int64_t dzien) {
-    return OperacjePortfela(*baza_, nrPortfela, dzien);
+Wynik<WierszeOperacji> ZrodloPortfelaBaza::Operacje(std::int64_t nrPortfela, std::int64_t dzien) {
+    auto wiersze = OperacjePortfela(*baza_, nrPortfela, dzien);
+    if (!wiersze) return Blad{wiersze.error()};
+    operacje_ = std::move(wiersze).value();
+    return WierszeOperacji(operacje_.begin(), operacje_.end());
 }
 
 Wynik<std::vector<typZlecenieStale>> ZrodloPortfelaBaza::ZleceniaStale(std::int64_t nrPortfela, std::int64_t dzien) {
@@ -38,16 +41,17 @@ Wynik<std::string> ZrodloPortfelaPamiec::NazwaUzytkownika(std::string_view nrUzy
     return std::string();
 }
 
-Wynik<std::vector<typOperacjaPortfela>> ZrodloPortfelaPamiec::Operacje(std::int64_t nrPortfela, std::int64_t dzien) {
+Wynik<WierszeOperacji> ZrodloPortfelaPamiec::Operacje(std::int64_t nrPortfela, std::int64_t dzien) {
     const std::string nr = std::to_string(nrPortfela);
     const std::string do_ = std::to_string(dzien);
-    std::vector<typOperacjaPortfela> wynik;
+    WierszeOperacji wynik;
     for (const auto& o : operacje) {
-        if (o.portfel == nr && o.data <= do_) wynik.push_back(o);
+        if (o.portfel == nr && o.data <= do_) wynik.emplace_back(o);
     }
-    std::stable_sort(wynik.begin(), wynik.end(), [](const auto& a, const auto& b) {
+    const auto przed = [](const typOperacjaPortfela& a, const typOperacjaPortfela& b) {
         return a.data != b.data ? a.data < b.data : a.nrId < b.nrId;
-    });
+    };
+    if (!std::is_sorted(wynik.begin(), wynik.end(), przed)) std::stable_sort(wynik.begin(), wynik.end(), przed);
     return wynik;
 }
 

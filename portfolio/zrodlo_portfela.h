@@ -6,6 +6,7 @@
 // comparisons and ordering the statements use.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 
 namespace tamrisk {
 
+// Operations in replay order. The rows belong to the source and stay valid until its
+// next Operacje call, so a large portfolio is not copied for every computation.
+using WierszeOperacji = std::vector<std::reference_wrapper<const typOperacjaPortfela>>;
+
 class ZrodloPortfela {
 public:
     virtual ~ZrodloPortfela() = default;
@@ -24,7 +29,7 @@ public:
     // Nazwa of the API_USER row named by a portfolio's User text; empty when none.
     virtual Wynik<std::string> NazwaUzytkownika(std::string_view nrUzytkownika) = 0;
     // Operations with Data not after `dzien` (as text), by Data then NRId.
-    virtual Wynik<std::vector<typOperacjaPortfela>> Operacje(std::int64_t nrPortfela, std::int64_t dzien) = 0;
+    virtual Wynik<WierszeOperacji> Operacje(std::int64_t nrPortfela, std::int64_t dzien) = 0;
     // Standing orders with Start not after `dzien` (as text).
     virtual Wynik<std::vector<typZlecenieStale>> ZleceniaStale(std::int64_t nrPortfela, std::int64_t dzien) = 0;
     // Lines of one standing order.
@@ -37,12 +42,13 @@ public:
     explicit ZrodloPortfelaBaza(Baza& baza) : baza_(&baza) {}
     Wynik<std::optional<typPortfelLst>> Portfel(std::int64_t nrPortfela) override;
     Wynik<std::string> NazwaUzytkownika(std::string_view nrUzytkownika) override;
-    Wynik<std::vector<typOperacjaPortfela>> Operacje(std::int64_t nrPortfela, std::int64_t dzien) override;
+    Wynik<WierszeOperacji> Operacje(std::int64_t nrPortfela, std::int64_t dzien) override;
     Wynik<std::vector<typZlecenieStale>> ZleceniaStale(std::int64_t nrPortfela, std::int64_t dzien) override;
     Wynik<std::vector<typSzczegolZlecenia>> Szczegoly(std::int64_t nrZlecenia) override;
 
 private:
     Baza* baza_;
+    std::vector<typOperacjaPortfela> operacje_;
 };
 
 // Rows held in memory. Filters compare the texts the way SQLite compares text columns
@@ -62,7 +68,7 @@ public:
 
     Wynik<std::optional<typPortfelLst>> Portfel(std::int64_t nrPortfela) override;
     Wynik<std::string> NazwaUzytkownika(std::string_view nrUzytkownika) override;
-    Wynik<std::vector<typOperacjaPortfela>> Operacje(std::int64_t nrPortfela, std::int64_t dzien) override;
+    Wynik<WierszeOperacji> Operacje(std::int64_t nrPortfela, std::int64_t dzien) override;
     Wynik<std::vector<typZlecenieStale>> ZleceniaStale(std::int64_t nrPortfela, std::int64_t dzien) override;
     Wynik<std::vector<typSzczegolZlecenia>> Szczegoly(std::int64_t nrZlecenia) override;
 };

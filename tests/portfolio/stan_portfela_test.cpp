@@ -13,9 +13,10 @@ using test::K;
 using test::Op;
 using test::Wiersz;
 
-DaneOperacji Operacja(int dzien, std::string walorId, std::string kod, std::string szt, std::string kwota,
-                      std::string prowizja = "0", std::string waluta = "PLN") {
-    return {dzien, walorId, "Walor " + walorId, szt, kod, "", waluta, kwota, prowizja};
+typOperacjaPortfela Operacja(int dzien, std::string walorId, std::string kod, std::string szt, std::string kwota,
+                             std::string prowizja = "0", std::string waluta = "PLN") {
+    return Op(0, dzien, std::move(walorId), std::move(kod), std::move(szt), std::move(kwota), std::move(prowizja),
+              std::move(waluta));
 }
 
 // ---- The rule for one operation ----------------------------------------------------------
@@ -69,7 +70,7 @@ TEST_F(Regula, ProwizjaPrzyZakupieISprzedazy) {
 TEST_F(Regula, TekstyLiczbIWaluty) {
     const struct {
         const char* nazwa;
-        DaneOperacji op;
+        typOperacjaPortfela op;
         bool zastosowana;
         Kwota jednostki;
         const char* waluta;
