@@ -368,6 +368,7 @@ TEST(DataServer, BadRequestsAndOneLogLinePerRequest) {
         {"get_zip_dane.php", {{"a", "1"}, {"FILE", "9999.zip"}, {"DIR", "Fundusze"}, {"c", "c"}}, 404},
         {"get_zip.php", {{"ID", "NRID"}, {"FILE", "../pliki/Fundusze"}, {"c", "c"}}, 404},
         {"nie_ma.php", {{"c", "c"}}, 404},
+        {"LstIdx_portfele.php", {{"GRP", std::string(100000, 'x')}, {"c", "c"}}, 413},
     };
     for (const auto& p : przypadki) {
         const auto o = Wyslij(port, Koncowka(p.koncowka), p.pola);

@@ -328,6 +328,8 @@ SerwerDanych::SerwerDanych(DanePrzykladowe dane, OpcjeSerwera opcje) : w_(std::m
     w_->opcje = std::move(opcje);
     w_->dzisiaj = w_->opcje.dzisiaj.value_or(w_->dane.dzisiaj);
     Wnetrze* w = w_.get();
+    // The client's forms are a few short fields; anything bigger is not a client of ours.
+    w->http.set_payload_max_length(64 * 1024);
     for (Koncowka k : kWszystkieKoncowki) {
         const std::string sciezka = std::string(kSciezka) + std::string(NazwaKoncowki(k));
         w->http.Post(sciezka, [w, k](const httplib::Request& req, httplib::Response& res) {
