@@ -4,10 +4,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 
 #include <thread>
 
 #include "platform/build_settings.h"
+#include "platform/process.h"
 #include "platform/service_manager.h"
 #include "proces_uslugi.h"
 #include "store/opening.h"

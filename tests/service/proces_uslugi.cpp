@@ -94,14 +94,14 @@ bool ProcesUslugi::Czekaj(std::chrono::milliseconds limit) {
 
 bool KlientTestowy::Polacz(std::uint16_t port) {
     ZapewnijAplikacje();
-    gniazdo_.connectToHost(QHostAddress::LocalHost, port);
-    return gniazdo_.waitForConnected(5000);
+    wsk_->connectToHost(QHostAddress::LocalHost, port);
+    return wsk_->waitForConnected(5000);
 }
 
 bool KlientTestowy::Wyslij(const std::string& bajty) {
-    if (gniazdo_.write(bajty.data(), static_cast<qint64>(bajty.size())) != static_cast<qint64>(bajty.size())) return false;
-    while (gniazdo_.bytesToWrite() > 0) {
-        if (!gniazdo_.waitForBytesWritten(5000)) return false;
+    if (wsk_->write(bajty.data(), static_cast<qint64>(bajty.size())) != static_cast<qint64>(bajty.size())) return false;
+    while (wsk_->bytesToWrite() > 0) {
+        if (!wsk_->waitForBytesWritten(5000)) return false;
     }
     return true;
 }
@@ -116,12 +116,20 @@ std::optional<std::string> KlientTestowy::Linia(std::chrono::milliseconds limit)
             return l;
         }
         if (termin.hasExpired()) return std::nullopt;
-        if (gniazdo_.bytesAvailable() == 0 &&
-            !gniazdo_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, termin.remainingTime())))) {
-            if (gniazdo_.bytesAvailable() == 0) return std::nullopt;
+        if (wsk_->bytesAvailable() == 0 &&
+            !wsk_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, termin.remainingTime())))) {
+            if (wsk_->bytesAvailable() == 0) return std::nullopt;
         }
-        const QByteArray d = gniazdo_.readAll();
+        const QByteArray d = wsk_->readAll();
         bufor_.append(d.constData(), static_cast<std::size_t>(d.size()));
+    }
+}
+
+std::optional<std::string> KlientTestowy::Odpowiedz(std::chrono::milliseconds limit) {
+    const QDeadlineTimer termin(limit);
+    for (;;) {
+        auto l = Linia(std::chrono::milliseconds(std::max<qint64>(1, termin.remainingTime())));
+        if (!l || l->rfind("@SERVER:", 0) != 0) return l;
     }
 }
 
@@ -150,12 +158,12 @@ std::vector<std::string> KlientTestowy::Powitanie() {
 bool KlientTestowy::Zamkniety(std::chrono::milliseconds limit) {
     const QDeadlineTimer termin(limit);
     while (!termin.hasExpired()) {
-        if (gniazdo_.state() == QAbstractSocket::UnconnectedState) return true;
-        if (!gniazdo_.waitForReadyRead(50)) {
-            if (gniazdo_.state() == QAbstractSocket::UnconnectedState) return true;
-            if (gniazdo_.error() == QAbstractSocket::RemoteHostClosedError) return true;
+        if (wsk_->state() == QAbstractSocket::UnconnectedState) return true;
+        if (!wsk_->waitForReadyRead(50)) {
+            if (wsk_->state() == QAbstractSocket::UnconnectedState) return true;
+            if (wsk_->error() == QAbstractSocket::RemoteHostClosedError) return true;
         }
-        gniazdo_.readAll();
+        wsk_->readAll();
     }
     return false;
 }

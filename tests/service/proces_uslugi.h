@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     bool Wyslij(const std::string& bajty);
     // The next line without its end, or nothing (time out or closed).
     std::optional<std::string> Linia(std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+    // The next line that is not a broadcast (a reply to this client).
+    std::optional<std::string> Odpowiedz(std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     // Lines until one equals `koniec` (included); nothing when it never comes.
     std::optional<std::vector<std::string>> Do(const std::string& koniec,
                                                std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
@@ -69,7 +72,7 @@ public:
     bool Plot();
 
 private:
-    QTcpSocket gniazdo_;
+    std::unique_ptr<QTcpSocket> wsk_ = std::make_unique<QTcpSocket>();  // movable
     std::string bufor_;
 };
 

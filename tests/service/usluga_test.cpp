@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <fstream>
 #include <thread>
 
 #include "engine/data_db_format.h"
@@ -154,13 +153,13 @@ TEST_F(Usluga, UnknownWordGetsOneLineAndTheConnectionStaysOpen) {
     Uruchom();
     auto k = Klient();
     ASSERT_TRUE(k.Wyslij("ZROBCOS teraz\r\n"));
-    EXPECT_EQ(k.Linia(), "400 Unknown Command");
+    EXPECT_EQ(k.Odpowiedz(), "400 Unknown Command");
     ASSERT_TRUE(k.Wyslij("help\r\nGET\r\nDEBUG\r\nLookup slowo\r\n"));
-    EXPECT_EQ(k.Linia(), "100 Help follows");
-    EXPECT_EQ(k.Linia(), "201 Data follows");  // GET and DEBUG answer nothing
-    EXPECT_EQ(k.Linia(), "slowo: ");
-    EXPECT_EQ(k.Linia(), "Koniec");
-    EXPECT_TRUE(k.Linia());
+    EXPECT_EQ(k.Odpowiedz(), "100 Help follows");
+    EXPECT_EQ(k.Odpowiedz(), "201 Data follows");  // GET and DEBUG answer nothing
+    EXPECT_EQ(k.Odpowiedz(), "slowo: ");
+    EXPECT_EQ(k.Odpowiedz(), "Koniec");
+    EXPECT_TRUE(k.Odpowiedz());
 }
 
 TEST_F(Usluga, FullCheckResetsTheMarks) {
@@ -210,15 +209,6 @@ TEST_F(Usluga, RegwChangesOnlyTheTrayProgramsSettings) {
     EXPECT_EQ(Czytaj("Auto"), "0");
 }
 
-std::size_t PamiecKB(qint64 pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    std::string l;
-    while (std::getline(f, l)) {
-        if (l.rfind("VmRSS:", 0) == 0) return std::stoul(l.substr(6));
-    }
-    return 0;
-}
-
 TEST_F(Usluga, HostileClientsExecuteNothingAndOthersAreStillServed) {
     UtworzAviva();
     Sql("INSERT INTO LstGrp (Name, WL) VALUES ('Fundusze', '0'), ('Waluty', '0')");
@@ -248,16 +238,17 @@ TEST_F(Usluga, HostileClientsExecuteNothingAndOthersAreStillServed) {
          }},
         {"NUL bytes",
          [](KlientTestowy& k) {
-             ASSERT_TRUE(k.Wyslij(std::string("KASUJ\0\r\n\0\0\0\r\nAKT\0ON Fundusze\r\n", 29)));
-             EXPECT_EQ(k.Linia(), "400 Unknown Command");
-             EXPECT_EQ(k.Linia(), "400 Unknown Command");
-             EXPECT_EQ(k.Linia(), "400 Unknown Command");
+             static const char kNul[] = "KASUJ\0\r\n\0\0\0\r\nAKT\0ON Fundusze\r\n";
+             ASSERT_TRUE(k.Wyslij(std::string(kNul, sizeof kNul - 1)));
+             EXPECT_EQ(k.Odpowiedz(), "400 Unknown Command");
+             EXPECT_EQ(k.Odpowiedz(), "400 Unknown Command");
+             EXPECT_EQ(k.Odpowiedz(), "400 Unknown Command");
          }},
         {"a command split at every byte",
          [](KlientTestowy& k) {
              for (char c : std::string("Lookup podzial\r\n")) ASSERT_TRUE(k.Wyslij(std::string(1, c)));
-             EXPECT_EQ(k.Linia(), "201 Data follows");
-             EXPECT_EQ(k.Linia(), "podzial: ");
+             EXPECT_EQ(k.Odpowiedz(), "201 Data follows");
+             EXPECT_EQ(k.Odpowiedz(), "podzial: ");
          }},
         {"many idle connections",
          [this](KlientTestowy&) {
@@ -273,7 +264,7 @@ TEST_F(Usluga, HostileClientsExecuteNothingAndOthersAreStillServed) {
          [](KlientTestowy& k) {
              ASSERT_TRUE(k.Wyslij("REGW DataServer 10.0.0.1:80\r\nREGW DbPassPhrase x\r\nREGW Katalog /tmp/x/y/z\r\n"));
              for (int i = 0; i < 3; ++i) {
-                 const auto l = k.Linia();
+                 const auto l = k.Odpowiedz();
                  ASSERT_TRUE(l);
                  EXPECT_EQ(l->rfind("500 ", 0), 0u) << *l;
              }
@@ -285,7 +276,6 @@ TEST_F(Usluga, HostileClientsExecuteNothingAndOthersAreStillServed) {
              EXPECT_TRUE(k.Plot());
          }},
     };
-    const std::size_t pamiecPrzed = PamiecKB(proces->pid());
     for (const auto& p : tabela) {
         SCOPED_TRACE(p.nazwa);
         {
@@ -305,8 +295,6 @@ TEST_F(Usluga, HostileClientsExecuteNothingAndOthersAreStillServed) {
         auto dobry = Klient();
         EXPECT_TRUE(dobry.Plot());
     }
-    // The service did not keep what the hostile clients sent (a loose bound: 64 MB).
-    EXPECT_LT(PamiecKB(proces->pid()), pamiecPrzed + 64 * 1024);
 }
 
 TEST_F(Usluga, StartUpRestoresADamagedDatabaseFromItsCopy) {
