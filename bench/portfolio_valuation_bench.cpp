@@ -196,6 +196,19 @@ void BM_CzytanieSeriiRaz(benchmark::State& state) {
 }
 BENCHMARK(BM_CzytanieSeriiRaz)->Unit(benchmark::kMillisecond);
 
+// One computation with every series already in the cache: the replay and valuation alone.
+void BM_JednoObliczenieBezCzytania(benchmark::State& state) {
+    Dane& d = WspolneDane();
+    DostepNotowan notowania(d.katalog / "", d.indeks);
+    for (std::int32_t nr : d.serie) notowania.ZnajdzNotowania(nr);
+    for (auto _ : state) {
+        typWynikPortfela w;
+        ObliczStanPortfela(notowania, d.zrodlo, "PLN", 1, d.kontekst.dzisiaj, w, d.kontekst);
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(BM_JednoObliczenieBezCzytania)->Unit(benchmark::kMillisecond);
+
 // Prints the usual table, then the ratio of the two benchmarks' real times.
 class ReporterStosunku : public benchmark::ConsoleReporter {
 public:
