@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -55,34 +56,23 @@ public:
     template <typename Odbiorca>
     WynikOperacji Dodaj(std::string_view kawalek, Odbiorca&& odbiorca) {
         if (!blad_.empty()) return Blad{blad_};
-        while (!kawalek.empty()) {
-            const std::size_t cr = kawalek.find('\r');
-            dopisz(kawalek.substr(0, cr));
-            if (cr == std::string_view::npos) break;
-            kawalek.remove_prefix(cr + 1);
-            if (naglowekPominiety_) {
-                if (zaDluga_) {
-                    blad_ = "Za długa linia w danych (ponad " + std::to_string(kMaksDlugoscLiniiArchiwum) + " znaków)";
-                    return Blad{blad_};
-                }
-                auto linia = CzytajLinieArchiwum(linia_);
-                if (!linia.ok()) {
-                    blad_ = linia.error();
-                    return Blad{blad_};
-                }
-                if (linia->has_value()) odbiorca(**linia);
-            }
-            naglowekPominiety_ = true;
-            linia_.clear();
-            zaDluga_ = false;
-        }
-        return Sukces();
+        // The piece is split and read in one tight pass; the receiver then gets the lines
+        // in order (those before a broken line too).
+        bufor_.clear();
+        WynikOperacji wynik = Przetworz(kawalek);
+        for (const LiniaArchiwum& l : bufor_) odbiorca(l);
+        return wynik;
     }
 
 private:
+    WynikOperacji Przetworz(std::string_view kawalek);
+    // One line ended by its CR (separator positions known when `sep` is given): the
+    // header is skipped, every later line read into bufor_.
+    WynikOperacji zakonczLinie(std::string_view tekst, const std::size_t* sep, int separatorow);
     // Appends the text without its LF characters, up to the length limit.
     void dopisz(std::string_view tekst);
 
+    std::vector<LiniaArchiwum> bufor_;
     std::string linia_;
     std::string blad_;
     bool naglowekPominiety_ = false;
