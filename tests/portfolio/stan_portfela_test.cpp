@@ -96,6 +96,23 @@ TEST_F(Regula, TekstyLiczbIWaluty) {
     }
 }
 
+TEST_F(Regula, WalutyBezSeriiKursu) {
+    // "zł", "pkt" and codes outside the currency table need no rate: amounts stay as they are.
+    notowania.DodajSerie(NumerWaluty("EUR"), 40000, Dni({4}));
+    const struct {
+        const char* waluta;
+        bool obcy;
+        Kwota naklad;
+    } przypadki[] = {{"zł", false, K("100")}, {"pkt", false, K("100")}, {"PLN", false, K("100")},
+                     {"GBX", true, K("100")}, {"EUR", true, K("400")}};
+    for (const auto& p : przypadki) {
+        Pozycje pz(notowania);
+        ASSERT_TRUE(pz.Zastosuj(Operacja(40000, "1", "0", "1", "100", "0", p.waluta))) << p.waluta;
+        EXPECT_EQ(pz.Lista()[0].kurs.obcy, p.obcy) << p.waluta;
+        EXPECT_EQ(pz.Lista()[0].naklad, p.naklad) << p.waluta;
+    }
+}
+
 TEST_F(Regula, ZakupZeroJednostekZostawiaZmianyPrzedDzieleniem) {
     // Average price = invested / 0 units fails: the operation ends there, the earlier
     // changes of that operation stay.
