@@ -96,16 +96,27 @@ Ulamek Ulamek::Z(Kwota kwota) {
 }
 
 Kwota Ulamek::NaKwote() const {
-    const Int128 skalowany = Mnoz(licznik_, 10000);
-    Int128 iloraz = skalowany / mianownik_;
-    const Int128 podwojonaReszta = Mnoz(Abs(skalowany % mianownik_), 2);
+    const Int128 skalowany = Mnoz(licznik_, Kwota::kSkala);
+    constexpr Int128 kMin64 = std::numeric_limits<std::int64_t>::min();
+    constexpr Int128 kMax64 = std::numeric_limits<std::int64_t>::max();
+    Int128 iloraz;
+    Int128 podwojonaReszta;
+    if (skalowany > kMin64 && skalowany <= kMax64 && mianownik_ <= kMax64) {
+        // The usual case, without a 128-bit division.
+        const auto l = static_cast<std::int64_t>(skalowany);
+        const auto m = static_cast<std::int64_t>(mianownik_);
+        iloraz = l / m;
+        const std::int64_t r = l % m;
+        podwojonaReszta = static_cast<Int128>(r < 0 ? -r : r) * 2;
+    } else {
+        iloraz = skalowany / mianownik_;
+        podwojonaReszta = Mnoz(Abs(skalowany % mianownik_), 2);
+    }
     // Halves to the even neighbour, like the fixed-point amount itself.
     if (podwojonaReszta > mianownik_ || (podwojonaReszta == mianownik_ && iloraz % 2 != 0)) {
         iloraz += skalowany < 0 ? -1 : 1;
     }
-    if (iloraz > std::numeric_limits<std::int64_t>::max() || iloraz < std::numeric_limits<std::int64_t>::min()) {
-        Przepelnienie();
-    }
+    if (iloraz > kMax64 || iloraz < kMin64) Przepelnienie();
     return Kwota::zSurowej(static_cast<std::int64_t>(iloraz));
 }
 
