@@ -10,6 +10,7 @@
 #include "common/locale_formats.h"
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
+#include "engine/quotation_store_routes.h"
 #include "platform/build_settings.h"
 #include "platform/registry.h"
 #include "store/opening.h"
@@ -28,7 +29,9 @@ constexpr const char* kPomoc =
     "  --server HOST[:PORT]  serwer danych (domyślnie wartość DataServer z rejestru)\n"
     "  --proxy HOST:PORT     serwer proxy; --no-proxy: bez proxy (domyślnie Proxy/PA/PP z rejestru)\n"
     "  --encrypt 0|1         baza ustawień szyfrowana (domyślnie Encrypt z rejestru)\n"
-    "  --quiet               bez dziennika szczegółowego\n";
+    "  --quiet               bez dziennika szczegółowego\n"
+    "  --route full|service  trasa danych: full = pełne archiwum za każdym razem (jak instalator,\n"
+    "                        domyślnie); service = wybór usługi (przyrostowo albo archiwa instrumentów)\n";
 
 struct Opcje {
     std::optional<std::string> root, server, encrypt;
@@ -37,6 +40,7 @@ struct Opcje {
     bool quiet = false;
     std::vector<std::string> obserwowane;  // "all" or names
     bool wybor = false;
+    bool trasaUslugi = false;  // --route service
 };
 
 std::optional<Opcje> CzytajOpcje(const std::vector<std::string>& a, std::ostream& bledy) {
@@ -63,6 +67,14 @@ std::optional<Opcje> CzytajOpcje(const std::vector<std::string>& a, std::ostream
                 bledy << "tamrisk-update: --watch wymaga \"all\" lub nazw grup\n";
                 return std::nullopt;
             }
+        } else if (s == "--route") {
+            auto v = wartosc();
+            if (!v) return std::nullopt;
+            if (*v != "full" && *v != "service") {
+                bledy << "tamrisk-update: --route przyjmuje full albo service\n";
+                return std::nullopt;
+            }
+            o.trasaUslugi = *v == "service";
         } else if (s == "--root" || s == "--server" || s == "--proxy" || s == "--encrypt") {
             auto v = wartosc();
             if (!v) return std::nullopt;
@@ -232,7 +244,7 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
     k.formaty = formaty;
 
     HostTerminala host(out);
-    TPobieracz pobieracz(k, host);
+    TPobieracz pobieracz(k, host, std::make_shared<TrasyMagazynu>(!opcje->trasaUslugi, k.zegar));
     pobieracz.WykonajPrzebieg();
 
     bool wszystkie = true;
