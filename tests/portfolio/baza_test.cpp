@@ -24,7 +24,7 @@ using test::writeFile;
 
 constexpr std::string_view kHaslo = "haslo testowe";
 
-class NaPlikach : public ::testing::Test {
+class PortfelNaPlikach : public ::testing::Test {
 protected:
     void SetUp() override {
         srodowisko.katalogDanych = katalog.path() / "";
@@ -94,7 +94,7 @@ protected:
     std::ostringstream bledy;
 };
 
-TEST_F(NaPlikach, JsonWszystkichPortfeliZR1) {
+TEST_F(PortfelNaPlikach, JsonWszystkichPortfeliZR1) {
     ASSERT_EQ(Uruchom({"--json"}), 0) << bledy.str();
     const std::string json = wyjscie.str();
     // Portfolio 1 on 2019-12-27 (the EUR fund's last date), previous quotation day 2015-01-02:
@@ -119,7 +119,7 @@ TEST_F(NaPlikach, JsonWszystkichPortfeliZR1) {
     EXPECT_EQ(json.find("\"nrId\":3"), std::string::npos);
 }
 
-TEST_F(NaPlikach, TekstWybranegoPortfela) {
+TEST_F(PortfelNaPlikach, TekstWybranegoPortfela) {
     ASSERT_EQ(Uruchom({"2"}), 0) << bledy.str();
     const std::string tekst = wyjscie.str();
     EXPECT_NE(tekst.find("Portfel 2: Zlecenie stałe"), std::string::npos) << tekst;
@@ -128,7 +128,7 @@ TEST_F(NaPlikach, TekstWybranegoPortfela) {
     EXPECT_EQ(tekst.find("Portfel 1:"), std::string::npos) << tekst;
 }
 
-TEST_F(NaPlikach, DzienZOpcjiZastepujeDzisiaj) {
+TEST_F(PortfelNaPlikach, DzienZOpcjiZastepujeDzisiaj) {
     ASSERT_EQ(Uruchom({"--json", "--day", "2016-06-01", "2"}), 0) << bledy.str();
     // Two executions by then: 2015-01-02 at 10 and 2016-01-02, which moves on to the next
     // quotation (12, in 2019); m is "today" = 2016-06-01.
@@ -136,7 +136,7 @@ TEST_F(NaPlikach, DzienZOpcjiZastepujeDzisiaj) {
     EXPECT_NE(wyjscie.str().find("\"jednostki\":18.3333,\"cena\":10.0000"), std::string::npos) << wyjscie.str();
 }
 
-TEST_F(NaPlikach, BrakBazyToBladBezTworzeniaPliku) {
+TEST_F(PortfelNaPlikach, BrakBazyToBladBezTworzeniaPliku) {
     std::filesystem::remove(SciezkaBazyUstawien(srodowisko.katalogDanych));
     EXPECT_EQ(Uruchom({}), 1);
     EXPECT_FALSE(std::filesystem::exists(SciezkaBazyUstawien(srodowisko.katalogDanych)));
@@ -144,7 +144,7 @@ TEST_F(NaPlikach, BrakBazyToBladBezTworzeniaPliku) {
     EXPECT_EQ(Uruchom({"--portfele", (katalog / "nie ma/portfele.db").string()}), 1);
 }
 
-TEST(OpcjePortfela, BledneArgumenty) {
+TEST(PortfelOpcjePortfela, BledneArgumenty) {
     const struct {
         std::vector<std::string> argumenty;
         bool poprawne;

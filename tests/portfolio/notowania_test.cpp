@@ -23,9 +23,9 @@ using test::writeFile;
 
 constexpr int d0 = 41276;  // 2013-01-02
 
-class Pliki : public ::testing::Test {
+class PortfelPliki : public ::testing::Test {
 protected:
-    Pliki() : notowania(katalog.path() / "", indeks, LogWyceny{[this](std::string_view l, int) { log.emplace_back(l); }, true}) {
+    PortfelPliki() : notowania(katalog.path() / "", indeks, LogWyceny{[this](std::string_view l, int) { log.emplace_back(l); }, true}) {
         indeks.Wczytaj({Wiersz("123", "FIO"), Wiersz("124", "FIO"), Wiersz("999", "FIO"), Wiersz("5", "AKC"),
                         Wiersz("6", "../FIO"), Wiersz("7", "")});
     }
@@ -40,7 +40,7 @@ protected:
     DostepNotowan notowania;
 };
 
-TEST_F(Pliki, ZeraMiedzyNotowaniamiPowtarzajaCeneBezNotowania) {
+TEST_F(PortfelPliki, ZeraMiedzyNotowaniamiPowtarzajaCeneBezNotowania) {
     Plik("FIO", PlikDanych({Slot(124, {{d0 - 3, 99000}}), Slot(123, {{d0, 105000}, {d0 + 1, 0}, {d0 + 2, 0}, {d0 + 3, 102500}})}));
     const int q = notowania.ZnajdzNotowania(123);
     ASSERT_EQ(q, 1);
@@ -62,7 +62,7 @@ TEST_F(Pliki, ZeraMiedzyNotowaniamiPowtarzajaCeneBezNotowania) {
     EXPECT_EQ(notowania.ZnajdzNotowania(124), 2);
 }
 
-TEST_F(Pliki, BrakWNaglowkuNajpierwZeroPotemPustyRekord) {
+TEST_F(PortfelPliki, BrakWNaglowkuNajpierwZeroPotemPustyRekord) {
     Plik("FIO", PlikDanych({Slot(123, {{d0, 105000}})}));
     EXPECT_EQ(notowania.ZnajdzNotowania(999), 0);
     ASSERT_EQ(notowania.LiczbaRekordow(), 2);  // the record stays, empty
@@ -73,7 +73,7 @@ TEST_F(Pliki, BrakWNaglowkuNajpierwZeroPotemPustyRekord) {
     EXPECT_EQ(notowania.LiczbaRekordow(), 2);
 }
 
-TEST_F(Pliki, BrakPlikuBezRekorduIKolejnaProba) {
+TEST_F(PortfelPliki, BrakPlikuBezRekorduIKolejnaProba) {
     EXPECT_EQ(notowania.ZnajdzNotowania(123), 0);
     EXPECT_EQ(notowania.ZnajdzNotowania(123), 0);
     EXPECT_EQ(notowania.LiczbaRekordow(), 1);
@@ -86,13 +86,13 @@ TEST_F(Pliki, BrakPlikuBezRekorduIKolejnaProba) {
     EXPECT_EQ(notowania.Cena(1, d0), K("10.5"));
 }
 
-TEST_F(Pliki, KoniecListySlotowNaNumerzeNiedodatnim) {
+TEST_F(PortfelPliki, KoniecListySlotowNaNumerzeNiedodatnim) {
     Plik("FIO", PlikDanych({Slot(124, {{d0, 10000}}), Slot(0, {}), Slot(123, {{d0, 10000}})}));
     EXPECT_EQ(notowania.ZnajdzNotowania(123), 0);
     EXPECT_EQ(notowania.ZnajdzNotowania(124), 2);
 }
 
-TEST_F(Pliki, UszkodzonePlikiDajaPustaSerie) {
+TEST_F(PortfelPliki, UszkodzonePlikiDajaPustaSerie) {
     const std::string pelny = PlikDanych({Slot(124, {{d0, 10000}}), Slot(123, {{d0, 105000}, {d0 + 1, 106000}})});
     SlotDanych smieci = Slot(123, {{kPierwszyDzienMagazynu, 10000}, {kOstatniDzienMagazynu, 20000}});
     smieci.pierwszy = 100;
@@ -136,7 +136,7 @@ TEST_F(Pliki, UszkodzonePlikiDajaPustaSerie) {
     EXPECT_EQ(notowania.Cena(q, -5), Kwota());
 }
 
-TEST_F(Pliki, GrupaSpozaKataloguDanychNieJestCzytana) {
+TEST_F(PortfelPliki, GrupaSpozaKataloguDanychNieJestCzytana) {
     writeFile(katalog.path() / "FIO" / "data.db", PlikDanych({Slot(6, {{d0, 10000}})}));
     writeFile(katalog.path() / "Data" / "data.db", PlikDanych({Slot(7, {{d0, 10000}})}));
     EXPECT_EQ(notowania.ZnajdzNotowania(6), 0);
@@ -144,7 +144,7 @@ TEST_F(Pliki, GrupaSpozaKataloguDanychNieJestCzytana) {
     EXPECT_EQ(notowania.LiczbaRekordow(), 1);
 }
 
-TEST_F(Pliki, LinieLoguCzytania) {
+TEST_F(PortfelPliki, LinieLoguCzytania) {
     Plik("FIO", PlikDanych({Slot(124, {{d0, 10000}}), Slot(123, {{d0, 10000}})}));
     notowania.ZnajdzNotowania(123);
     ASSERT_GE(log.size(), 7u);
@@ -158,7 +158,7 @@ TEST_F(Pliki, LinieLoguCzytania) {
     EXPECT_EQ(log[6].substr(log[6].size() - 2), "ms");
 }
 
-TEST(NumerWaluty, Tabela) {
+TEST(PortfelNumerWaluty, Tabela) {
     const struct {
         const char* kod;
         std::int32_t numer;
@@ -169,7 +169,7 @@ TEST(NumerWaluty, Tabela) {
     for (const auto& p : przypadki) EXPECT_EQ(NumerWaluty(p.kod), p.numer) << p.kod;
 }
 
-TEST(Indeks, RegulaG7IDaneIndeksu) {
+TEST(PortfelIndeks, RegulaG7IDaneIndeksu) {
     IndeksInstrumentow indeks;
     indeks.Wczytaj({Wiersz("1", "G", "PLN", "2010-01-01", "", "2000-01-01"),
                     Wiersz("2", "G", "PLN", "2011-01-01", "1", "2001-01-01"),   // linked with both dates
@@ -199,7 +199,7 @@ TEST(Indeks, RegulaG7IDaneIndeksu) {
 }
 
 // A valuation today (2026, past every file) completes and values on the last quotation day.
-TEST(WycenaDzis, ObnizaDoOstatniegoDniaNotowan) {
+TEST(PortfelWycenaDzis, ObnizaDoOstatniegoDniaNotowan) {
     TempDir katalog;
     const int ostatni = DzienZDaty(2019, 12, 30);
     writeFile(katalog / "Data/FIO/data.db",

@@ -21,9 +21,9 @@ typOperacjaPortfela Operacja(int dzien, std::string walorId, std::string kod, st
 
 // ---- The rule for one operation ----------------------------------------------------------
 
-class Regula : public ::testing::Test {
+class PortfelRegula : public ::testing::Test {
 protected:
-    Regula() : notowania("/nonexistent-tamrisk-root/", indeks), pozycje(notowania) {}
+    PortfelRegula() : notowania("/nonexistent-tamrisk-root/", indeks), pozycje(notowania) {}
     const typPortfel& P(std::size_t i = 0) const { return pozycje.Lista().at(i); }
 
     IndeksInstrumentow indeks;
@@ -31,7 +31,7 @@ protected:
     Pozycje pozycje;
 };
 
-TEST_F(Regula, ZakupZWolnejGotowkiCzesciowo) {
+TEST_F(PortfelRegula, ZakupZWolnejGotowkiCzesciowo) {
     // Buy 10000, sell for 4000 (free cash 4000), buy for 10000: invested rises by 6000.
     pozycje.Zastosuj(Operacja(40000, "1", "0", "100", "10000"));
     pozycje.Zastosuj(Operacja(40001, "1", "1", "40", "4000"));
@@ -46,7 +46,7 @@ TEST_F(Regula, ZakupZWolnejGotowkiCzesciowo) {
     EXPECT_EQ(P().sredniaCena, K("100"));
 }
 
-TEST_F(Regula, SprzedazIZakupTejSamejKwotyNieZmieniaZainwestowanych) {
+TEST_F(PortfelRegula, SprzedazIZakupTejSamejKwotyNieZmieniaZainwestowanych) {
     pozycje.Zastosuj(Operacja(40000, "1", "0", "100", "10000"));
     pozycje.Zastosuj(Operacja(40001, "1", "1", "30", "3000"));
     pozycje.Zastosuj(Operacja(40002, "1", "0", "25", "3000"));
@@ -56,7 +56,7 @@ TEST_F(Regula, SprzedazIZakupTejSamejKwotyNieZmieniaZainwestowanych) {
     EXPECT_EQ(P().sredniaCena, K("105.2632"));  // 10000 / 95
 }
 
-TEST_F(Regula, ProwizjaPrzyZakupieISprzedazy) {
+TEST_F(PortfelRegula, ProwizjaPrzyZakupieISprzedazy) {
     pozycje.Zastosuj(Operacja(40000, "1", "0", "10", "1000", "5"));
     EXPECT_EQ(P().naklad, K("1005"));
     EXPECT_EQ(P().zainwestowane, K("1005"));
@@ -67,7 +67,7 @@ TEST_F(Regula, ProwizjaPrzyZakupieISprzedazy) {
     EXPECT_EQ(P().jednostki, Kwota());
 }
 
-TEST_F(Regula, TekstyLiczbIWaluty) {
+TEST_F(PortfelRegula, TekstyLiczbIWaluty) {
     const struct {
         const char* nazwa;
         typOperacjaPortfela op;
@@ -96,7 +96,7 @@ TEST_F(Regula, TekstyLiczbIWaluty) {
     }
 }
 
-TEST_F(Regula, WalutyBezSeriiKursu) {
+TEST_F(PortfelRegula, WalutyBezSeriiKursu) {
     // "zł", "pkt" and codes outside the currency table need no rate: amounts stay as they are.
     notowania.DodajSerie(NumerWaluty("EUR"), 40000, Dni({4}));
     const struct {
@@ -113,7 +113,7 @@ TEST_F(Regula, WalutyBezSeriiKursu) {
     }
 }
 
-TEST_F(Regula, ZakupZeroJednostekZostawiaZmianyPrzedDzieleniem) {
+TEST_F(PortfelRegula, ZakupZeroJednostekZostawiaZmianyPrzedDzieleniem) {
     // Average price = invested / 0 units fails: the operation ends there, the earlier
     // changes of that operation stay.
     EXPECT_FALSE(pozycje.Zastosuj(Operacja(40000, "1", "0", "0", "500")));
@@ -122,7 +122,7 @@ TEST_F(Regula, ZakupZeroJednostekZostawiaZmianyPrzedDzieleniem) {
     EXPECT_EQ(P().sredniaCena, Kwota());
 }
 
-TEST_F(Regula, PrzepelnienieNieJestCiche) {
+TEST_F(PortfelRegula, PrzepelnienieNieJestCiche) {
     EXPECT_TRUE(pozycje.Zastosuj(Operacja(40000, "1", "0", "1", "900000000000000")));
     EXPECT_FALSE(pozycje.Zastosuj(Operacja(40001, "1", "0", "1", "900000000000000")));
     EXPECT_EQ(P().naklad, K("900000000000000"));  // the sum would not fit; left as it was
@@ -130,9 +130,9 @@ TEST_F(Regula, PrzepelnienieNieJestCiche) {
 
 // ---- The whole computation -----------------------------------------------------------------
 
-class Obliczenie : public ::testing::Test {
+class PortfelObliczenie : public ::testing::Test {
 protected:
-    Obliczenie() : notowania("/nonexistent-tamrisk-root/", indeks) {
+    PortfelObliczenie() : notowania("/nonexistent-tamrisk-root/", indeks) {
         typPortfelLst p;
         p.nrId = 1;
         p.nazwa = "Portfel";
@@ -156,7 +156,7 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(Obliczenie, WycenaZakupowISprzedazy) {
+TEST_F(PortfelObliczenie, WycenaZakupowISprzedazy) {
     indeks.Wczytaj({Wiersz("1", "G", "PLN", "2009-07-01")});
     notowania.DodajSerie(1, 40000, Dni({100, 0, 110}));
     zrodlo.operacje = {Op(1, 40000, "1", "0", "100", "10000"), Op(2, 40001, "1", "1", "40", "4000"),
@@ -186,7 +186,7 @@ TEST_F(Obliczenie, WycenaZakupowISprzedazy) {
     EXPECT_EQ(w.nazwa, "Portfel");
 }
 
-TEST_F(Obliczenie, PolJednostkiNiePosiadanaAleNaLiscie) {
+TEST_F(PortfelObliczenie, PolJednostkiNiePosiadanaAleNaLiscie) {
     indeks.Wczytaj({Wiersz("1", "G", "PLN", "2009-07-01"), Wiersz("2", "G", "PLN", "2009-08-01")});
     notowania.DodajSerie(1, 40000, Dni({100, 100}));
     notowania.DodajSerie(2, 40000, Dni({10, 10}));
@@ -206,7 +206,7 @@ TEST_F(Obliczenie, PolJednostkiNiePosiadanaAleNaLiscie) {
     EXPECT_EQ(w.statystyki[1].udzial, K("95.2381"));
 }
 
-TEST_F(Obliczenie, WalutaPierwszejOperacjiPrzeliczaWszystkie) {
+TEST_F(PortfelObliczenie, WalutaPierwszejOperacjiPrzeliczaWszystkie) {
     const int eur = NumerWaluty("EUR");
     indeks.Wczytaj({Wiersz("200", "G", "EUR", "2009-07-10")});
     notowania.DodajSerie(200, 40000, Dni({10, 0, 0, 0, 0, 11}));
@@ -226,7 +226,7 @@ TEST_F(Obliczenie, WalutaPierwszejOperacjiPrzeliczaWszystkie) {
     EXPECT_EQ(w.zyskProcent, K("24.0099"));  // 97 x 100 / (231 + 270 - 97)
 }
 
-TEST_F(Obliczenie, DzienPoOstatnimNotowaniuWycenaZero) {
+TEST_F(PortfelObliczenie, DzienPoOstatnimNotowaniuWycenaZero) {
     indeks.Wczytaj({Wiersz("1", "G", "PLN", "2009-07-02")});
     notowania.DodajSerie(1, 40000, Dni({100, 101}));
     zrodlo.operacje = {Op(1, 40000, "1", "0", "10", "1000")};
@@ -240,7 +240,7 @@ TEST_F(Obliczenie, DzienPoOstatnimNotowaniuWycenaZero) {
     EXPECT_EQ(w.zyskProcent, K("-100"));         // -1000 x 100 / (0 + 0 + 1000)
 }
 
-TEST_F(Obliczenie, PoprzedniDzienNajwyzej40DniWstecz) {
+TEST_F(PortfelObliczenie, PoprzedniDzienNajwyzej40DniWstecz) {
     indeks.Wczytaj({Wiersz("1", "G", "PLN", "2009-07-01")});
     notowania.DodajSerie(1, 40000, Dni({100}));
     zrodlo.operacje = {Op(1, 40000, "1", "0", "10", "1000")};
@@ -256,7 +256,7 @@ TEST_F(Obliczenie, PoprzedniDzienNajwyzej40DniWstecz) {
     }
 }
 
-TEST_F(Obliczenie, NazwaZUzytkownikiem) {
+TEST_F(PortfelObliczenie, NazwaZUzytkownikiem) {
     zrodlo.uzytkownicy = {{"3", "Jan"}};
     const struct {
         const char* user;
@@ -270,7 +270,7 @@ TEST_F(Obliczenie, NazwaZUzytkownikiem) {
     EXPECT_EQ(Oblicz(40000).nazwa, "[] ");
 }
 
-TEST_F(Obliczenie, DzienZeroObnizaDoOstatnichNotowan) {
+TEST_F(PortfelObliczenie, DzienZeroObnizaDoOstatnichNotowan) {
     indeks.Wczytaj({Wiersz("1", "G", "PLN", DzienNaTekst(40003)), Wiersz("2", "G", "PLN", DzienNaTekst(40002)),
                     Wiersz("3", "G", "PLN", "")});
     notowania.DodajSerie(1, 40000, Dni({10, 10, 10, 12}));
@@ -288,7 +288,7 @@ TEST_F(Obliczenie, DzienZeroObnizaDoOstatnichNotowan) {
     EXPECT_EQ(w.najwczesniejszaOstatniaData, kDzien1910_01_01);
 }
 
-TEST_F(Obliczenie, G7PodstawiaDateIZmiane) {
+TEST_F(PortfelObliczenie, G7PodstawiaDateIZmiane) {
     auto w1 = Wiersz("1", "G", "PLN", "2009-07-01", "5");
     w1.r8 = "1,5";
     auto w5 = Wiersz("5", "G", "PLN", "2010-01-04", "", "2001-01-01");
@@ -306,7 +306,7 @@ TEST_F(Obliczenie, G7PodstawiaDateIZmiane) {
     EXPECT_EQ(w.statystyki[1].zmiana, "0.5");
 }
 
-TEST_F(Obliczenie, ZlecenieWplataPrzeplatanaZOperacjami) {
+TEST_F(PortfelObliczenie, ZlecenieWplataPrzeplatanaZOperacjami) {
     indeks.Wczytaj({Wiersz("1", "G", "PLN", "2009-12-31")});
     std::vector<std::uint32_t> ceny(100, 100000);  // 10 PLN every day from 40000
     notowania.DodajSerie(1, 40000, ceny);
@@ -347,7 +347,7 @@ TEST_F(Obliczenie, ZlecenieWplataPrzeplatanaZOperacjami) {
     EXPECT_EQ(przed.statystyki[0].jednostki, K("50"));
 }
 
-TEST_F(Obliczenie, DataNieLiczbaPrzyPrzeplataniuKonczyObliczenie) {
+TEST_F(PortfelObliczenie, DataNieLiczbaPrzyPrzeplataniuKonczyObliczenie) {
     indeks.Wczytaj({Wiersz("1", "G")});
     zrodlo.operacje = {Op(1, 40000, "1", "0", "1", "10")};
     zrodlo.operacje[0].data = "";  // sorts first and is "not after" any day as text
@@ -370,7 +370,7 @@ TEST_F(Obliczenie, DataNieLiczbaPrzyPrzeplataniuKonczyObliczenie) {
     EXPECT_EQ(log.back().rfind("</P>ObliczStanPortfela ", 0), 0u);
 }
 
-TEST_F(Obliczenie, SprzedazBezZakupuNiePsujeCalegoPortfela) {
+TEST_F(PortfelObliczenie, SprzedazBezZakupuNiePsujeCalegoPortfela) {
     indeks.Wczytaj({Wiersz("1", "G"), Wiersz("2", "G")});
     notowania.DodajSerie(1, 40000, Dni({10}));
     notowania.DodajSerie(2, 40000, Dni({10}));
@@ -382,7 +382,7 @@ TEST_F(Obliczenie, SprzedazBezZakupuNiePsujeCalegoPortfela) {
     EXPECT_EQ(w.wartosc, K("90"));                   // -10 + 100
 }
 
-TEST_F(Obliczenie, LinieLoguPoprzedniegoDnia) {
+TEST_F(PortfelObliczenie, LinieLoguPoprzedniegoDnia) {
     indeks.Wczytaj({Wiersz("1", "G")});
     notowania.DodajSerie(1, 40000, Dni({10}));
     zrodlo.operacje = {Op(1, 40000, "1", "0", "1", "10")};

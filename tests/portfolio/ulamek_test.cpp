@@ -10,7 +10,7 @@ namespace {
 
 using test::K;
 
-TEST(Ulamek, ZaokraglenieNaKoncuPolowyDoParzystej) {
+TEST(PortfelUlamek, ZaokraglenieNaKoncuPolowyDoParzystej) {
     const Ulamek jeden = Ulamek::Calkowita(1);
     const struct {
         const char* nazwa;
@@ -33,7 +33,7 @@ TEST(Ulamek, ZaokraglenieNaKoncuPolowyDoParzystej) {
     for (const auto& p : przypadki) EXPECT_EQ(p.wartosc.NaKwote(), p.oczekiwana) << p.nazwa;
 }
 
-TEST(Ulamek, BledyNieSaCiche) {
+TEST(PortfelUlamek, BledyNieSaCiche) {
     EXPECT_THROW((Ulamek::Calkowita(1) / Ulamek::Calkowita(0)).NaKwote(), BladObliczen);
     EXPECT_THROW((Ulamek::Z(K("900000000000000")) * Ulamek::Calkowita(100)).NaKwote(), BladObliczen);
     EXPECT_THROW(Ulamek::Z(Kwota::bledna()), BladObliczen);

@@ -32,7 +32,7 @@ std::vector<std::string> JakoTeksty(const std::vector<int>& dni) {
     return t;
 }
 
-TEST(Harmonogram, KwartalneOdStartuDoStopuBezDniaStopu) {
+TEST(PortfelHarmonogram, KwartalneOdStartuDoStopuBezDniaStopu) {
     // Start 37043 (2001-06-01), quarterly, Stop 37500 (2002-09-01).
     EXPECT_EQ(JakoTeksty(DniWykonania(Zlecenie("37043", "37500", "1"), 50000)),
               (std::vector<std::string>{"2001-06-01", "2001-09-01", "2001-12-01", "2002-03-01", "2002-06-01"}));
@@ -41,7 +41,7 @@ TEST(Harmonogram, KwartalneOdStartuDoStopuBezDniaStopu) {
               (std::vector<std::string>{"2001-06-01", "2001-09-01", "2001-12-01"}));
 }
 
-TEST(Harmonogram, DzienSkroconyRazZostajeKrotki) {
+TEST(PortfelHarmonogram, DzienSkroconyRazZostajeKrotki) {
     const struct {
         const char* nazwa;
         int start;
@@ -68,7 +68,7 @@ TEST(Harmonogram, DzienSkroconyRazZostajeKrotki) {
     }
 }
 
-TEST(Harmonogram, PrzypadkiBrzegowe) {
+TEST(PortfelHarmonogram, PrzypadkiBrzegowe) {
     const struct {
         const char* nazwa;
         typZlecenieStale z;
@@ -89,14 +89,14 @@ TEST(Harmonogram, PrzypadkiBrzegowe) {
     EXPECT_EQ(DzienNaTekst(dni[2]), "1900-02-28");
 }
 
-TEST(Harmonogram, DodajMiesiaceKrokPoKroku) {
+TEST(PortfelHarmonogram, DodajMiesiaceKrokPoKroku) {
     EXPECT_EQ(DodajMiesiace(DzienZDaty(2001, 12, 31), 1), DzienZDaty(2002, 1, 31));
     EXPECT_EQ(DodajMiesiace(DzienZDaty(2001, 1, 31), 3), DzienZDaty(2001, 4, 28));
     EXPECT_EQ(DodajMiesiace(DzienZDaty(2001, 3, 31), 3), DzienZDaty(2001, 6, 30));
     EXPECT_EQ(DodajMiesiace(0, 12), DzienZDaty(1900, 12, 28));  // cut short in February 1900
 }
 
-TEST(TekstIlosci, CzteryMiejscaWDziesieciuZnakach) {
+TEST(PortfelTekstIlosci, CzteryMiejscaWDziesieciuZnakach) {
     EXPECT_EQ(WykonawcaZlecen::TekstIlosci(K("19.802")), "   19.8020");
     EXPECT_EQ(WykonawcaZlecen::TekstIlosci(K("200")), "  200.0000");
     EXPECT_EQ(WykonawcaZlecen::TekstIlosci(K("-0.5")), "   -0.5000");
@@ -104,9 +104,9 @@ TEST(TekstIlosci, CzteryMiejscaWDziesieciuZnakach) {
 }
 
 // One execution against hand-made series.
-class Wykonanie : public ::testing::Test {
+class PortfelWykonanie : public ::testing::Test {
 protected:
-    Wykonanie() : notowania("/nonexistent-tamrisk-root/", indeks), pozycje(notowania), wykonawca(notowania, zrodlo, pozycje) {}
+    PortfelWykonanie() : notowania("/nonexistent-tamrisk-root/", indeks), pozycje(notowania), wykonawca(notowania, zrodlo, pozycje) {}
 
     void Linia(std::string id, std::string udzial, std::string prow, std::int64_t parent = 1) {
         typSzczegolZlecenia s;
@@ -134,7 +134,7 @@ protected:
     const int w = 40000;
 };
 
-TEST_F(Wykonanie, ProwizjaZmniejszaJednostkiAleKsiegujePelnaKwote) {
+TEST_F(PortfelWykonanie, ProwizjaZmniejszaJednostkiAleKsiegujePelnaKwote) {
     indeks.Wczytaj({Wiersz("10", "G")});
     notowania.DodajSerie(10, w, Dni({10}));
     Linia("10", "100", "1");
@@ -148,7 +148,7 @@ TEST_F(Wykonanie, ProwizjaZmniejszaJednostkiAleKsiegujePelnaKwote) {
     EXPECT_EQ(p->opis, "0");
 }
 
-TEST_F(Wykonanie, UdzialyCzytaneDoPrzecinka) {
+TEST_F(PortfelWykonanie, UdzialyCzytaneDoPrzecinka) {
     indeks.Wczytaj({Wiersz("10", "G"), Wiersz("11", "G"), Wiersz("12", "G")});
     for (int nr : {10, 11, 12}) notowania.DodajSerie(nr, w, Dni({10}));
     Linia("10", "50", "0");
@@ -168,7 +168,7 @@ TEST_F(Wykonanie, UdzialyCzytaneDoPrzecinka) {
     }
 }
 
-TEST_F(Wykonanie, DzienBezNotowaniaPrzesuwaObieLinie) {
+TEST_F(PortfelWykonanie, DzienBezNotowaniaPrzesuwaObieLinie) {
     indeks.Wczytaj({Wiersz("10", "G"), Wiersz("11", "G")});
     // Line 1: quoted 5 days before w, then not until w + 2 (price 5).
     notowania.DodajSerie(10, w - 5, Dni({8, 0, 0, 0, 0, 0, 0, 5}));
@@ -183,7 +183,7 @@ TEST_F(Wykonanie, DzienBezNotowaniaPrzesuwaObieLinie) {
     EXPECT_EQ(Pozycja(11)->jednostki, K("5"));   // not at w (10) but at w + 3 (20)
 }
 
-TEST_F(Wykonanie, PrzedNajwczesniejszymWspolnymDniemNicNieKupuje) {
+TEST_F(PortfelWykonanie, PrzedNajwczesniejszymWspolnymDniemNicNieKupuje) {
     indeks.Wczytaj({Wiersz("10", "G"), Wiersz("11", "G")});
     notowania.DodajSerie(10, w - 5, Dni({10, 10, 10, 10, 10, 10, 10}));
     notowania.DodajSerie(11, w + 1, Dni({10, 10}));  // starts after w
@@ -193,7 +193,7 @@ TEST_F(Wykonanie, PrzedNajwczesniejszymWspolnymDniemNicNieKupuje) {
     EXPECT_TRUE(pozycje.Lista().empty());
 }
 
-TEST_F(Wykonanie, LiniaBezDanychNieKupujeINieBlokujeInnych) {
+TEST_F(PortfelWykonanie, LiniaBezDanychNieKupujeINieBlokujeInnych) {
     indeks.Wczytaj({Wiersz("10", "G"), Wiersz("99", "G")});
     notowania.DodajSerie(10, w, Dni({10}));
     Linia("99", "50", "0");  // no series at all
@@ -203,7 +203,7 @@ TEST_F(Wykonanie, LiniaBezDanychNieKupujeINieBlokujeInnych) {
     EXPECT_EQ(pozycje.Lista()[0].jednostki, K("10"));
 }
 
-TEST_F(Wykonanie, CenaZeroKonczyWykonanie) {
+TEST_F(PortfelWykonanie, CenaZeroKonczyWykonanie) {
     indeks.Wczytaj({Wiersz("10", "G"), Wiersz("11", "G")});
     notowania.DodajSerie(10, w, Dni({0, 0}));  // held days, never a price
     notowania.DodajSerie(11, w, Dni({10, 10}));
@@ -213,7 +213,7 @@ TEST_F(Wykonanie, CenaZeroKonczyWykonanie) {
     EXPECT_TRUE(pozycje.Lista().empty());  // the division by zero ended it before line 2
 }
 
-TEST_F(Wykonanie, WalutaBezSeriiKursuDajeZero) {
+TEST_F(PortfelWykonanie, WalutaBezSeriiKursuDajeZero) {
     indeks.Wczytaj({Wiersz("10", "G")});
     notowania.DodajSerie(10, w, Dni({10}));
     Linia("10", "100", "0");
@@ -224,7 +224,7 @@ TEST_F(Wykonanie, WalutaBezSeriiKursuDajeZero) {
     EXPECT_EQ(pozycje.Lista()[0].naklad, Kwota());
 }
 
-TEST_F(Wykonanie, WalutaZleceniaIWalutaLinii) {
+TEST_F(PortfelWykonanie, WalutaZleceniaIWalutaLinii) {
     // Order in EUR (rate 4), instrument quoted in USD (rate 3.2), price 8 USD.
     indeks.Wczytaj({Wiersz("10", "G", "USD")});
     notowania.DodajSerie(10, w, Dni({8}));
@@ -241,13 +241,13 @@ TEST_F(Wykonanie, WalutaZleceniaIWalutaLinii) {
     EXPECT_EQ(p->naklad, K("400"));
 }
 
-TEST_F(Wykonanie, ZlecenieBezLiniiNicNieRobi) {
+TEST_F(PortfelWykonanie, ZlecenieBezLiniiNicNieRobi) {
     wykonawca.Wykonaj(1, "PLN", w, K("200"));
     wykonawca.Wykonaj(-1, "PLN", w, K("200"));
     EXPECT_TRUE(pozycje.Lista().empty());
 }
 
-TEST_F(Wykonanie, NumerPonad65535NieMyliSieZInnymZleceniem) {
+TEST_F(PortfelWykonanie, NumerPonad65535NieMyliSieZInnymZleceniem) {
     indeks.Wczytaj({Wiersz("10", "G"), Wiersz("11", "G")});
     notowania.DodajSerie(10, w, Dni({10}));
     notowania.DodajSerie(11, w, Dni({10}));
