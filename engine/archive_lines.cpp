@@ -197,7 +197,11 @@ RozbiorNazwyWpisu RozbierzNazweWpisu(std::string_view nazwa) {
     if (kropka == std::string_view::npos) return wynik;
     wynik.cyfry = wynik.poUkosniku.substr(0, kropka);
     std::string_view cyfry = wynik.cyfry;
-    if (!cyfry.empty() && cyfry.front() == '+') cyfry.remove_prefix(1);
+    // One optional sign: from_chars takes "-" but not "+", and never a second sign.
+    if (!cyfry.empty() && cyfry.front() == '+') {
+        cyfry.remove_prefix(1);
+        if (!cyfry.empty() && cyfry.front() == '-') return wynik;
+    }
     if (cyfry.empty() || cyfry.front() == '+') return wynik;
     std::int32_t numer = 0;
     const auto [koniec, ec] = std::from_chars(cyfry.data(), cyfry.data() + cyfry.size(), numer);
