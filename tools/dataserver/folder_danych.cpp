@@ -28,7 +28,10 @@ WynikOperacji Zapisz(const fs::path& plik, std::string_view bajty) {
 Wynik<std::string> Czytaj(const fs::path& plik) {
     std::ifstream in(plik, std::ios::binary);
     if (!in) return Blad{"nie można odczytać " + plik.string()};
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream tresc;
+    tresc << in.rdbuf();
+    if (in.bad()) return Blad{"nie można odczytać " + plik.string()};
+    return std::move(tresc).str();
 }
 
 std::vector<std::string> Pola(const std::string& linia) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -34,14 +35,29 @@ std::uint64_t ZiarnoInstrumentu(std::uint64_t ziarno, int lp) {
     return ziarno * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(lp) * 0xD1B54A32D192ED03ULL;
 }
 
-std::string Liczba(std::int64_t jednostki, int miejsca, char separator) {
+// Appends a value given in units of 10^-miejsca, e.g. 12345 with 2 places -> "123,45".
+void DopiszLiczbe(std::string& t, std::int64_t jednostki, int miejsca, char separator) {
     std::int64_t skala = 1;
     for (int i = 0; i < miejsca; ++i) skala *= 10;
-    std::string ulamek = std::to_string(jednostki % skala);
-    ulamek.insert(0, static_cast<std::size_t>(miejsca) - ulamek.size(), '0');
-    std::string w = std::to_string(jednostki / skala);
-    if (miejsca > 0) w += separator + ulamek;
-    return w;
+    char bufor[24];
+    auto [koniec, ec] = std::to_chars(bufor, bufor + sizeof bufor, jednostki / skala);
+    t.append(bufor, koniec);
+    if (miejsca == 0) return;
+    t.push_back(separator);
+    std::int64_t ulamek = jednostki % skala;
+    for (std::int64_t s = skala / 10; s > 0; s /= 10) {
+        t.push_back(static_cast<char>('0' + ulamek / s));
+        ulamek %= s;
+    }
+}
+
+// Appends the day as YYYYMMDD.
+void DopiszDzien(std::string& t, int dzien) {
+    const Data d = DataZDnia(dzien);
+    const int liczba = d.rok * 10000 + d.miesiac * 100 + d.dzien;
+    char bufor[12];
+    auto [koniec, ec] = std::to_chars(bufor, bufor + sizeof bufor, liczba);
+    t.append(bufor, koniec);
 }
 
 std::int64_t Jednostki(double v, int miejsca) {
@@ -49,11 +65,24 @@ std::int64_t Jednostki(double v, int miejsca) {
     return std::max<std::int64_t>(1, std::llround(v * skala));
 }
 
+struct Seria {
+    std::string tekst;
+    std::vector<Notowanie> notowania;
+};
+
 // The archive entry text: a header line, then one line per quoted day, every line ended
-// the same way, fields "ticker;YYYYMMDD;open;high;low;close;volume;".
-std::string TekstSzeregu(Losowe& los, const std::string& tck, const Szereg& s) {
-    std::string t = "<TICKER>;<DTYYYYMMDD>;<OPEN>;<HIGH>;<LOW>;<CLOSE>;<VOL>;";
+// the same way, fields "ticker;YYYYMMDD;open;high;low;close;volume;". The quotes are kept
+// as they are written, so they need not be parsed back; reading the folder parses the
+// same text and must arrive at the same list (the folder tests compare the two).
+Seria SeriaNotowan(Losowe& los, const std::string& tck, const Szereg& s) {
+    Seria w;
+    std::string& t = w.tekst;
+    t = "<TICKER>;<DTYYYYMMDD>;<OPEN>;<HIGH>;<LOW>;<CLOSE>;<VOL>;";
     t += s.koniecLinii;
+    // About 250 session days a year, under 60 bytes a line: one allocation in most cases.
+    const auto dni = static_cast<std::size_t>(std::max(0, s.do_ - s.od + 1));
+    t.reserve(t.size() + dni * 5 / 7 * 60);
+    w.notowania.reserve(dni * 5 / 7);
     double v = s.start;
     bool pierwszy = true;
     for (int d = s.od; d <= s.do_; ++d) {
@@ -73,16 +102,33 @@ std::string TekstSzeregu(Losowe& los, const std::string& tck, const Szereg& s) {
                 1, std::min(otwarcie, zamkniecie) - Jednostki(v * s.zmiennosc * los.Jednostajna(), s.miejsca));
             wolumen = static_cast<std::int64_t>(s.wolumen * (0.3 + 1.4 * los.Jednostajna()));
         }
-        t += tck + ";" + OsiemCyfr(d) + ";" + Liczba(otwarcie, s.miejsca, s.separator) + ";" +
-             Liczba(maks, s.miejsca, s.separator) + ";" + Liczba(min, s.miejsca, s.separator) + ";" +
-             Liczba(zamkniecie, s.miejsca, s.separator) + ";" + std::to_string(wolumen) + ";";
+        t += tck;
+        t += ';';
+        DopiszDzien(t, d);
+        t += ';';
+        DopiszLiczbe(t, otwarcie, s.miejsca, s.separator);
+        t += ';';
+        DopiszLiczbe(t, maks, s.miejsca, s.separator);
+        t += ';';
+        DopiszLiczbe(t, min, s.miejsca, s.separator);
+        t += ';';
+        const std::size_t poczatekWartosci = t.size();
+        DopiszLiczbe(t, zamkniecie, s.miejsca, s.separator);
+        std::string wartosc = t.substr(poczatekWartosci);
+        t += ';';
+        DopiszLiczbe(t, wolumen, 0, s.separator);
+        t += ';';
         t += s.koniecLinii;
+        std::int64_t x10000 = zamkniecie;
+        for (int m = s.miejsca; m < 4; ++m) x10000 *= 10;
+        for (int m = s.miejsca; m > 4; --m) x10000 /= 10;
+        w.notowania.push_back({d, std::move(wartosc), x10000, t.size()});
     }
-    return t;
+    return w;
 }
 
-Wynik<Instrument> Notowany(std::uint64_t ziarno, int lp, std::string tck, std::string nazwa, std::string pelna,
-                           std::string kategoria, std::string jednostka, const Szereg& s) {
+Instrument Notowany(std::uint64_t ziarno, int lp, std::string tck, std::string nazwa, std::string pelna,
+                    std::string kategoria, std::string jednostka, const Szereg& s) {
     Losowe los(ZiarnoInstrumentu(ziarno, lp));
     Instrument i;
     i.lp = lp;
@@ -92,12 +138,22 @@ Wynik<Instrument> Notowany(std::uint64_t ziarno, int lp, std::string tck, std::s
     i.jednostka = std::move(jednostka);
     i.nazwa = std::move(nazwa);
     i.pelnaNazwa = std::move(pelna);
-    i.tekst = TekstSzeregu(los, i.tck, s);
-    auto n = CzytajNotowania(i.tekst);
-    if (!n) return Blad{"instrument " + std::to_string(lp) + ": " + n.error()};
-    i.notowania = std::move(*n);
+    auto seria = SeriaNotowan(los, i.tck, s);
+    i.tekst = std::move(seria.tekst);
+    i.notowania = std::move(seria.notowania);
     return i;
 }
+
+// The days a data set covers. The instruments the portfolio templates name, and the
+// currencies that value foreign positions, are quoted from `od`; every other instrument only
+// from `krotkiOd`, which keeps the default data set (and every archive and test built on it)
+// small while the templates' operations of 2001-2009 can still be valued.
+struct Zakres {
+    int od = 0;
+    int krotkiOd = 0;
+    int do_ = 0;
+    int dzisiaj = 0;
+};
 
 constexpr std::array<std::string_view, 6> kTowarzystwa = {"Bursztyn TFI", "Jodła Inwestycje", "Sokół Kapitał",
                                                           "Żuraw TFI",    "Łęgi Asset",        "Wrzos Inwestycje"};
@@ -117,34 +173,35 @@ constexpr std::array<Rodzaj, 8> kRodzajeFunduszy = {{
     {"Surowców i Złota", "Akcyjne", 0.015},
 }};
 
-Wynik<Grupa> Fundusze(std::uint64_t ziarno, int od, int do_, int dzisiaj) {
+// 1001-1007 are the instruments of the PRZY template.
+constexpr int kOstatniFunduszSzablonu = 1007;
+
+Grupa Fundusze(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{1, "Fundusze", "FIO", "Fundusze inwestycyjne otwarte", 0, "1", {}};
-    const int zakres = do_ - od;
+    const int zakres = z.do_ - z.krotkiOd;
     for (int lp = 1001; lp <= 1022; ++lp) {
         Losowe los(ZiarnoInstrumentu(ziarno, lp) ^ 0x5A5A);
         const int k = lp - 1001;
         const auto& rodzaj = kRodzajeFunduszy[static_cast<std::size_t>(k) % kRodzajeFunduszy.size()];
         Szereg s;
-        s.od = od;
-        s.do_ = do_;
+        s.od = lp <= kOstatniFunduszSzablonu ? z.od : z.krotkiOd;
+        s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
         s.zmiennosc = rodzaj.zmiennosc;
         s.dryf = rodzaj.zmiennosc * 0.02;
         s.separator = ',';
         s.brakDnia = 0.015;
-        if (lp >= 1015 && lp <= 1020) s.od = od + los.Calkowita(0, zakres / 2);
+        if (lp >= 1015 && lp <= 1020) s.od = z.krotkiOd + los.Calkowita(0, zakres / 2);
         if (lp == 1021) {
-            s.od = dzisiaj + 5;
-            if (s.od > do_) continue;
+            s.od = z.dzisiaj + 5;
+            if (s.od > z.do_) continue;
         }
-        if (lp == 1022) s.do_ = od + zakres * 6 / 10;
+        if (lp == 1022) s.do_ = z.krotkiOd + zakres * 6 / 10;
         std::string nazwa = std::string(kTowarzystwa[static_cast<std::size_t>(k) % kTowarzystwa.size()]) + " " +
                             std::string(rodzaj.nazwa);
         if (k >= static_cast<int>(kTowarzystwa.size())) nazwa += " " + std::to_string(k / kTowarzystwa.size() + 1);
-        auto i = Notowany(ziarno, lp, "FIO" + std::to_string(lp), nazwa, "Fundusz " + nazwa + " FIO",
-                          std::string(rodzaj.kategoria), "PLN", s);
-        if (!i) return Blad{i.error()};
-        g.instrumenty.push_back(std::move(*i));
+        g.instrumenty.push_back(Notowany(ziarno, lp, "FIO" + std::to_string(lp), nazwa, "Fundusz " + nazwa + " FIO",
+                                         std::string(rodzaj.kategoria), "PLN", s));
     }
     for (int lp = 1101; lp <= 1103; ++lp) {
         const Instrument* rodzic = ZnajdzInstrument(g, lp - 100);
@@ -161,7 +218,7 @@ Wynik<Grupa> Fundusze(std::uint64_t ziarno, int od, int do_, int dzisiaj) {
     return g;
 }
 
-Wynik<Grupa> FunduszeZagraniczne(std::uint64_t ziarno, int od, int do_) {
+Grupa FunduszeZagraniczne(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{2, "FunduszeZagr", "FZ", "Fundusze zagraniczne (EUR, USD)", 1, "1", {}};
     constexpr std::array<std::string_view, 8> nazwy = {
         "Nordwind Global Equity", "Adria Euro Bond",        "Pacyfik Asia Growth",   "Helvetia Dochód Stały",
@@ -170,8 +227,8 @@ Wynik<Grupa> FunduszeZagraniczne(std::uint64_t ziarno, int od, int do_) {
         const int lp = 10000001 + k;
         Losowe los(ZiarnoInstrumentu(ziarno, lp) ^ 0x5A5A);
         Szereg s;
-        s.od = od;
-        s.do_ = do_;
+        s.od = z.krotkiOd;
+        s.do_ = z.do_;
         s.start = 5.0 + 145.0 * los.Jednostajna();
         s.zmiennosc = 0.004 + 0.01 * los.Jednostajna();
         s.dryf = 0.0001;
@@ -179,15 +236,50 @@ Wynik<Grupa> FunduszeZagraniczne(std::uint64_t ziarno, int od, int do_) {
         s.koniecLinii = "\r";
         s.brakDnia = 0.02;
         const std::string nazwa(nazwy[static_cast<std::size_t>(k)]);
-        auto i = Notowany(ziarno, lp, "FZ" + std::to_string(k + 1), nazwa, nazwa + " (subfundusz)",
-                          k % 2 ? "Obligacyjne" : "Akcyjne", k % 2 ? "USD" : "EUR", s);
-        if (!i) return Blad{i.error()};
-        g.instrumenty.push_back(std::move(*i));
+        g.instrumenty.push_back(Notowany(ziarno, lp, "FZ" + std::to_string(k + 1), nazwa, nazwa + " (subfundusz)",
+                                         k % 2 ? "Obligacyjne" : "Akcyjne", k % 2 ? "USD" : "EUR", s));
     }
     return g;
 }
 
-Wynik<Grupa> Akcje(std::uint64_t ziarno, int od, int do_) {
+// Funds with eight-digit numbers priced in PLN: the instruments of the PRZN template
+// (30000001-30000007), quoted over the whole range.
+Grupa FunduszeSpecjalistyczne(std::uint64_t ziarno, const Zakres& z) {
+    Grupa g{6, "FunduszeSpec", "SFIO", "Specjalistyczne fundusze inwestycyjne otwarte", 0, "1", {}};
+    struct Fundusz {
+        std::string_view nazwa;
+        std::string_view kategoria;
+        double zmiennosc;
+    };
+    constexpr std::array<Fundusz, 8> fundusze = {{
+        {"Kormoran Akcji Europejskich", "Akcyjne", 0.011},
+        {"Kormoran Obligacji Globalnych", "Dłużne", 0.003},
+        {"Kormoran Zrównoważony Europa", "Mieszane", 0.007},
+        {"Świteź Akcji Amerykańskich", "Akcyjne", 0.012},
+        {"Świteź Rynku Pieniężnego", "Pieniężne", 0.0008},
+        {"Świteź Technologiczny", "Akcyjne", 0.016},
+        {"Śnieżka Surowcowy", "Mieszane", 0.013},
+        {"Śnieżka Dłużny Rynków Wschodzących", "Dłużne", 0.004},
+    }};
+    for (int k = 0; k < 8; ++k) {
+        const int lp = 30000001 + k;
+        const auto& f = fundusze[static_cast<std::size_t>(k)];
+        Losowe los(ZiarnoInstrumentu(ziarno, lp) ^ 0x5A5A);
+        Szereg s;
+        s.od = z.od;
+        s.do_ = z.do_;
+        s.start = 8.0 + 42.0 * los.Jednostajna();
+        s.zmiennosc = f.zmiennosc;
+        s.dryf = f.zmiennosc * 0.02;
+        s.brakDnia = 0.01;
+        const std::string nazwa(f.nazwa);
+        g.instrumenty.push_back(Notowany(ziarno, lp, "SFIO" + std::to_string(k + 1), nazwa,
+                                         "Fundusz " + nazwa + " SFIO", std::string(f.kategoria), "PLN", s));
+    }
+    return g;
+}
+
+Grupa Akcje(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{3, "Akcje", "AKCJE", "Akcje – rynek główny", 0, "0", {}};
     struct Spolka {
         std::string_view tck, nazwa, sektor;
@@ -211,23 +303,21 @@ Wynik<Grupa> Akcje(std::uint64_t ziarno, int od, int do_) {
         Losowe los(ZiarnoInstrumentu(ziarno, lp) ^ 0x5A5A);
         const auto& sp = spolki[static_cast<std::size_t>(k)];
         Szereg s;
-        s.od = od;
-        s.do_ = do_;
+        s.od = z.krotkiOd;
+        s.do_ = z.do_;
         s.start = 2.0 + 300.0 * los.Jednostajna();
         s.zmiennosc = 0.015 + 0.015 * los.Jednostajna();
         s.dryf = 0.0001;
         s.brakDnia = 0.004;
         s.swiece = true;
         s.wolumen = 1000.0 + 200000.0 * los.Jednostajna();
-        auto i = Notowany(ziarno, lp, std::string(sp.tck), std::string(sp.nazwa), std::string(sp.nazwa) + " SA",
-                          std::string(sp.sektor), "PLN", s);
-        if (!i) return Blad{i.error()};
-        g.instrumenty.push_back(std::move(*i));
+        g.instrumenty.push_back(Notowany(ziarno, lp, std::string(sp.tck), std::string(sp.nazwa),
+                                         std::string(sp.nazwa) + " SA", std::string(sp.sektor), "PLN", s));
     }
     return g;
 }
 
-Wynik<Grupa> Indeksy(std::uint64_t ziarno, int od, int do_) {
+Grupa Indeksy(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{4, "Indeksy", "INDEKSY", "Indeksy giełdowe", 0, "0", {}};
     struct Idx {
         std::string_view tck, nazwa;
@@ -241,8 +331,8 @@ Wynik<Grupa> Indeksy(std::uint64_t ziarno, int od, int do_) {
         const int lp = 4001 + k;
         const auto& ix = indeksy[static_cast<std::size_t>(k)];
         Szereg s;
-        s.od = od;
-        s.do_ = do_;
+        s.od = z.krotkiOd;
+        s.do_ = z.do_;
         s.start = ix.start;
         s.zmiennosc = 0.011;
         s.dryf = 0.0001;
@@ -250,15 +340,13 @@ Wynik<Grupa> Indeksy(std::uint64_t ziarno, int od, int do_) {
         s.brakDnia = 0.0;
         s.swiece = true;
         s.wolumen = 5.0e8;
-        auto i = Notowany(ziarno, lp, std::string(ix.tck), std::string(ix.nazwa), std::string(ix.nazwa), "Indeksy",
-                          "pkt", s);
-        if (!i) return Blad{i.error()};
-        g.instrumenty.push_back(std::move(*i));
+        g.instrumenty.push_back(Notowany(ziarno, lp, std::string(ix.tck), std::string(ix.nazwa),
+                                         std::string(ix.nazwa), "Indeksy", "pkt", s));
     }
     return g;
 }
 
-Wynik<Grupa> Waluty(std::uint64_t ziarno, int od, int do_) {
+Grupa Waluty(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{5, "Waluty", "WALUTY", "Kursy średnie walut", 1, "0", {}};
     struct Waluta {
         std::string_view kod;
@@ -290,44 +378,40 @@ Wynik<Grupa> Waluty(std::uint64_t ziarno, int od, int do_) {
     }};
     for (const auto& w : waluty) {
         Szereg s;
-        s.od = od;
+        s.od = z.od;
         // LTL and LVL stop at their real end; when that lies before the range, at its middle,
         // so every number of the currency table exists and one currency always stops.
-        s.do_ = w.koniec == 0 ? do_ : w.koniec >= od ? std::min(do_, w.koniec) : od + (do_ - od) / 2;
+        s.do_ = w.koniec == 0 ? z.do_ : w.koniec >= z.od ? std::min(z.do_, w.koniec) : z.od + (z.do_ - z.od) / 2;
         s.start = w.kurs;
         s.zmiennosc = 0.004;
         s.dryf = 0.0;
         s.miejsca = 4;
         s.separator = ',';
         s.brakDnia = 0.0;
-        auto i = Notowany(ziarno, w.numer, std::string(w.kod), std::string(w.nazwa), std::string(w.nazwa) + " (kurs średni)",
-                          "Waluty", "PLN", s);
-        if (!i) return Blad{i.error()};
-        g.instrumenty.push_back(std::move(*i));
+        g.instrumenty.push_back(Notowany(ziarno, w.numer, std::string(w.kod), std::string(w.nazwa),
+                                         std::string(w.nazwa) + " (kurs średni)", "Waluty", "PLN", s));
     }
     return g;
 }
 
-Wynik<Grupa> FunduszeWszystkie(std::uint64_t ziarno, int od, int do_) {
-    Grupa g{6, "FunduszeWszystkie", "FIO", "Wszystkie fundusze – pełna historia", 0, "1", {}};
-    const int zakres = do_ - od;
+Grupa FunduszeWszystkie(std::uint64_t ziarno, const Zakres& z) {
+    Grupa g{7, "FunduszeWszystkie", "FIO", "Wszystkie fundusze – pełna historia", 0, "1", {}};
+    const int zakres = z.do_ - z.od;
     for (int k = 0; k < 1024; ++k) {
         const int lp = 100001 + k;
         Losowe los(ZiarnoInstrumentu(ziarno, lp) ^ 0x5A5A);
         const auto& rodzaj = kRodzajeFunduszy[static_cast<std::size_t>(k) % kRodzajeFunduszy.size()];
         Szereg s;
-        s.od = od + (k % 4 == 0 ? 0 : los.Calkowita(0, zakres * 7 / 10));
-        s.do_ = do_;
+        s.od = z.od + (k % 4 == 0 ? 0 : los.Calkowita(0, zakres * 7 / 10));
+        s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
         s.zmiennosc = rodzaj.zmiennosc;
         s.dryf = rodzaj.zmiennosc * 0.02;
         s.separator = ',';
         const std::string nazwa = std::string(kTowarzystwa[static_cast<std::size_t>(k) % kTowarzystwa.size()]) + " " +
                                   std::string(rodzaj.nazwa) + " " + std::to_string(k + 1);
-        auto i = Notowany(ziarno, lp, "FW" + std::to_string(k + 1), nazwa, "Fundusz " + nazwa,
-                          std::string(rodzaj.kategoria), "PLN", s);
-        if (!i) return Blad{i.error()};
-        g.instrumenty.push_back(std::move(*i));
+        g.instrumenty.push_back(Notowany(ziarno, lp, "FW" + std::to_string(k + 1), nazwa, "Fundusz " + nazwa,
+                                         std::string(rodzaj.kategoria), "PLN", s));
     }
     return g;
 }
@@ -379,29 +463,34 @@ Wynik<DanePrzykladowe> Generuj(const OpcjeGeneratora& opcje) {
     DanePrzykladowe d;
     d.ziarno = opcje.ziarno;
     d.rozmiar = opcje.rozmiar;
-    d.od = opcje.od.value_or(duzy ? kPierwszyDzienMagazynu : DzienZDaty(2016, 1, 1));
+    d.od = opcje.od.value_or(duzy ? kPierwszyDzienMagazynu : kDomyslnyPoczatek);
     d.do_ = opcje.do_.value_or(kOstatniDzienMagazynu);
     if (d.od < kPierwszyDzienMagazynu || d.do_ > kOstatniDzienMagazynu) {
         return Blad{"zakres dni musi leżeć w 1990-01-01 .. 2019-12-31"};
     }
     if (d.do_ - d.od < 60) return Blad{"zakres dni musi obejmować co najmniej 60 dni"};
+    // A few weeks before the end, so that an incremental update can be shown.
     d.dzisiaj = d.do_ - 28;
 
-    auto dodaj = [&d](Wynik<Grupa> g) -> WynikOperacji {
-        if (!g) return Blad{g.error()};
-        auto& instr = g->instrumenty;
+    Zakres z;
+    z.od = d.od;
+    z.do_ = d.do_;
+    z.dzisiaj = d.dzisiaj;
+    z.krotkiOd = duzy ? d.od : std::max(d.od, DzienZDaty(DataZDnia(d.do_).rok - (kLataKrotkiejHistorii - 1), 1, 1));
+
+    auto dodaj = [&d](Grupa g) {
+        auto& instr = g.instrumenty;
         std::sort(instr.begin(), instr.end(), [](const Instrument& a, const Instrument& b) { return a.lp < b.lp; });
-        d.grupy.push_back(std::move(*g));
-        return Sukces();
+        d.grupy.push_back(std::move(g));
     };
-    for (auto w : {dodaj(Fundusze(d.ziarno, d.od, d.do_, d.dzisiaj)), dodaj(FunduszeZagraniczne(d.ziarno, d.od, d.do_)),
-                   dodaj(Akcje(d.ziarno, d.od, d.do_)), dodaj(Indeksy(d.ziarno, d.od, d.do_)),
-                   dodaj(Waluty(d.ziarno, d.od, d.do_))}) {
-        if (!w) return Blad{w.error()};
-    }
-    if (duzy) {
-        if (auto w = dodaj(FunduszeWszystkie(d.ziarno, d.od, d.do_)); !w) return Blad{w.error()};
-    }
+    // Fundusze stays the first group: tests and the demo take the first group as "a fund group".
+    dodaj(Fundusze(d.ziarno, z));
+    dodaj(FunduszeZagraniczne(d.ziarno, z));
+    dodaj(Akcje(d.ziarno, z));
+    dodaj(Indeksy(d.ziarno, z));
+    dodaj(Waluty(d.ziarno, z));
+    dodaj(FunduszeSpecjalistyczne(d.ziarno, z));
+    if (duzy) dodaj(FunduszeWszystkie(d.ziarno, z));
     if (auto w = PlikiProgramu(d); !w) return Blad{w.error()};
     return d;
 }

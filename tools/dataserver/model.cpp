@@ -1,6 +1,7 @@
 #include "tools/dataserver/model.h"
 
 #include <algorithm>
+#include <array>
 
 #include "tools/dataserver/kalendarz.h"
 
@@ -45,55 +46,66 @@ bool CzytajWartosc(std::string_view t, std::int64_t& wynik) {
     return true;
 }
 
-std::vector<std::string_view> Pola(std::string_view linia) {
-    std::vector<std::string_view> pola;
+// The first fields of a line, each ended by ";"; returns how many were found (at most 6).
+std::size_t SzescPol(std::string_view linia, std::array<std::string_view, 6>& pola) {
+    std::size_t n = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < linia.size(); ++i) {
+    for (std::size_t i = 0; i < linia.size() && n < pola.size(); ++i) {
         if (linia[i] == ';') {
-            pola.push_back(linia.substr(start, i - start));
+            pola[n++] = linia.substr(start, i - start);
             start = i + 1;
         }
     }
-    return pola;
+    return n;
 }
 
 }  // namespace
 
 Wynik<std::vector<Notowanie>> CzytajNotowania(std::string_view tekst) {
     std::vector<Notowanie> wynik;
+    wynik.reserve(static_cast<std::size_t>(std::count(tekst.begin(), tekst.end(), '\r')));
+    // Lines are ended by CR; an LF is no part of any line, wherever it stands.
     std::string linia;
     bool naglowek = true;
     int numerLinii = 0;
-    for (std::size_t i = 0; i < tekst.size(); ++i) {
-        const char c = tekst[i];
-        if (c == '\n') continue;
-        if (c != '\r') {
-            linia.push_back(c);
-            continue;
+    std::size_t i = 0;
+    while (i < tekst.size()) {
+        const std::size_t cr = tekst.find('\r', i);
+        if (cr == std::string_view::npos) {
+            if (tekst.find_first_not_of('\n', i) != std::string_view::npos) return Blad{"ostatnia linia bez CR"};
+            break;
+        }
+        std::string_view l = tekst.substr(i, cr - i);
+        if (l.find('\n') != std::string_view::npos) {
+            linia.clear();
+            for (char c : l) {
+                if (c != '\n') linia.push_back(c);
+            }
+            l = linia;
         }
         ++numerLinii;
-        std::size_t koniec = i + 1;
+        std::size_t koniec = cr + 1;
         if (koniec < tekst.size() && tekst[koniec] == '\n') ++koniec;
+        i = koniec;
         if (naglowek) {
             naglowek = false;
-        } else if (!linia.empty()) {
-            const auto pola = Pola(linia);
-            if (pola.size() < 6) {
-                return Blad{"linia " + std::to_string(numerLinii) + ": mniej niż sześć pól"};
-            }
-            const auto dzien = CzytajDzien(pola[1]);
-            std::int64_t wartosc = 0;
-            if (!dzien || pola[1].size() != 8 || !CzytajWartosc(pola[5], wartosc)) {
-                return Blad{"linia " + std::to_string(numerLinii) + ": zły dzień lub wartość"};
-            }
-            if (!wynik.empty() && *dzien <= wynik.back().dzien) {
-                return Blad{"linia " + std::to_string(numerLinii) + ": dni nie rosną"};
-            }
-            wynik.push_back({*dzien, std::string(pola[5]), wartosc, koniec});
+            continue;
         }
-        linia.clear();
+        if (l.empty()) continue;
+        std::array<std::string_view, 6> pola;
+        if (SzescPol(l, pola) < 6) {
+            return Blad{"linia " + std::to_string(numerLinii) + ": mniej niż sześć pól"};
+        }
+        const auto dzien = CzytajDzien(pola[1]);
+        std::int64_t wartosc = 0;
+        if (!dzien || pola[1].size() != 8 || !CzytajWartosc(pola[5], wartosc)) {
+            return Blad{"linia " + std::to_string(numerLinii) + ": zły dzień lub wartość"};
+        }
+        if (!wynik.empty() && *dzien <= wynik.back().dzien) {
+            return Blad{"linia " + std::to_string(numerLinii) + ": dni nie rosną"};
+        }
+        wynik.push_back({*dzien, std::string(pola[5]), wartosc, koniec});
     }
-    if (!linia.empty()) return Blad{"ostatnia linia bez CR"};
     return wynik;
 }
 
