@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -207,16 +209,50 @@ INSTANTIATE_TEST_SUITE_P(Oba, SzablonPortfeli, ::testing::ValuesIn(kSzablony),
                          [](const auto& info) { return std::string(info.param.nazwa); });
 
 #ifdef TAMRISK_Z_SERWEREM_DANYCH
-// The demo values the templates' portfolios, so every instrument they name must be in the
-// sample data server's index. (One test for both: generating the data takes a while.)
-TEST(SzablonyPortfeli, WaloryZnaSerwerDanychPrzykladowych) {
+// Day numbers as calendar days, for stepping standing orders month by month.
+std::chrono::year_month_day DataDnia(int dzien) {
+    return std::chrono::year_month_day{std::chrono::sys_days{std::chrono::year{1899} / 12 / 30} +
+                                       std::chrono::days{dzien}};
+}
+int DzienDaty(std::chrono::year_month_day d) {
+    return static_cast<int>(
+        (std::chrono::sys_days{d} - std::chrono::sys_days{std::chrono::year{1899} / 12 / 30}).count());
+}
+
+// The execution days of a standing order up to `dzisiaj`: from Start, every `Freq` step
+// (0 one month, 1 three, 2 six, 3 twelve), a month at a time keeping the day of the month or
+// taking the month's last day, before Stop.
+std::vector<int> DniWykonania(int start, int stop, int freq, int dzisiaj) {
+    const int miesiecy[] = {1, 3, 6, 12};
+    std::vector<int> dni;
+    auto d = DataDnia(start);
+    for (int w = start; w < stop && w <= dzisiaj; w = DzienDaty(d)) {
+        dni.push_back(w);
+        for (int m = 0; m < miesiecy[freq]; ++m) {
+            const auto nastepny = d.year() / d.month() / std::chrono::day{1} + std::chrono::months{1};
+            const auto ostatni = std::chrono::year_month_day_last{nastepny.year() / nastepny.month() / std::chrono::last};
+            d = std::min(std::chrono::sys_days{nastepny.year() / nastepny.month() / d.day()},
+                         std::chrono::sys_days{ostatni});
+        }
+    }
+    return dni;
+}
+
+// The demo values the templates' portfolios against the sample data server's default data:
+// every instrument they name must be in its index, priced in PLN like the operations, and
+// quoted from before each operation and standing-order execution, with a quotation on that day
+// or the next quotation day. (One test for both: generating the data takes a while.)
+TEST(SzablonyPortfeli, WaloryZnaIWyceniaSerwerDanychPrzykladowych) {
     auto dane = dataserver::Generuj(dataserver::OpcjeGeneratora{});
     ASSERT_TRUE(dane.ok()) << dane.error();
-    std::set<std::string> znane;
+    std::map<std::string, const dataserver::Instrument*> znane;
     for (const auto& g : dane->grupy) {
-        for (const auto& i : g.instrumenty) znane.insert(std::to_string(i.lp));
+        for (const auto& i : g.instrumenty) znane[std::to_string(i.lp)] = &i;
     }
+    // "The next quotation day" lies at most a long holiday weekend plus a missed day or two away.
+    constexpr int kNajdluzszaPrzerwa = 10;
     for (const auto& s : kSzablony) {
+        SCOPED_TRACE(s.nazwa);
         auto baza = Baza::Otworz(s.plik, TrybOtwarcia::TylkoOdczyt, false);
         ASSERT_TRUE(baza.ok()) << baza.error();
         std::set<std::string> numery;
@@ -224,8 +260,59 @@ TEST(SzablonyPortfeli, WaloryZnaSerwerDanychPrzykladowych) {
             for (const auto& n : Kolumna(*baza, sql, kolumna)) numery.insert(n);
         }
         ASSERT_FALSE(numery.empty());
-        for (const auto& n : numery) EXPECT_TRUE(znane.count(n)) << s.nazwa << ": instrument " << n << " unknown";
+        for (const auto& n : numery) {
+            ASSERT_TRUE(znane.count(n)) << "instrument " << n << " unknown";
+            const auto& i = *znane.at(n);
+            EXPECT_EQ(i.rodzic, 0) << n << " has no quotes of its own";
+            EXPECT_EQ(i.jednostka, "PLN") << n;
+            EXPECT_FALSE(i.notowania.empty()) << n;
+        }
+
+        // (instrument, day) pairs the valuation needs prices for.
+        std::vector<std::pair<std::string, int>> potrzebne;
+        auto operacje = baza->Zapytanie("SELECT WalorID, Data FROM API_PORTFEL");
+        ASSERT_TRUE(operacje.ok()) << operacje.error();
+        for (operacje->Pierwszy(); !operacje->Eof(); operacje->Nastepny()) {
+            potrzebne.emplace_back(operacje->Pole("WalorID"), std::stoi(operacje->Pole("Data")));
+        }
+        std::multimap<std::string, std::string> linie;  // Parent -> ID
+        auto detale = baza->Zapytanie("SELECT Parent, ID FROM API_ZLEC_STALE_DETAL");
+        ASSERT_TRUE(detale.ok()) << detale.error();
+        for (detale->Pierwszy(); !detale->Eof(); detale->Nastepny()) linie.emplace(detale->Pole("Parent"), detale->Pole("ID"));
+        auto zlecenia = baza->Zapytanie("SELECT NRId, Start, Stop, Freq FROM API_ZLEC_STALE");
+        ASSERT_TRUE(zlecenia.ok()) << zlecenia.error();
+        std::size_t wykonan = 0;
+        for (zlecenia->Pierwszy(); !zlecenia->Eof(); zlecenia->Nastepny()) {
+            const auto dni = DniWykonania(std::stoi(zlecenia->Pole("Start")), std::stoi(zlecenia->Pole("Stop")),
+                                          std::stoi(zlecenia->Pole("Freq")), dane->dzisiaj);
+            wykonan += dni.size();
+            const auto [od, do_] = linie.equal_range(zlecenia->Pole("NRId"));
+            ASSERT_NE(od, do_) << "standing order without lines";
+            for (auto l = od; l != do_; ++l) {
+                for (int d : dni) potrzebne.emplace_back(l->second, d);
+            }
+        }
+        EXPECT_GT(wykonan, 10u) << "the standing order runs for years before the default today";
+        for (const auto& [n, dzien] : potrzebne) {
+            ASSERT_TRUE(znane.count(n)) << n;
+            const auto& notowania = znane.at(n)->notowania;
+            ASSERT_FALSE(notowania.empty()) << n;
+            EXPECT_LE(dzien, dane->dzisiaj) << n << " on " << dzien << ": after the default today";
+            EXPECT_LE(notowania.front().dzien, dzien) << n << " on " << dzien << ": quoted only from "
+                                                      << notowania.front().dzien;
+            const auto nastepne = std::lower_bound(notowania.begin(), notowania.end(), dzien,
+                                                   [](const auto& q, int d) { return q.dzien < d; });
+            ASSERT_NE(nastepne, notowania.end()) << n << " on " << dzien << ": no quotation on or after it";
+            EXPECT_LE(nastepne->dzien - dzien, kNajdluzszaPrzerwa) << n << " on " << dzien;
+        }
     }
+}
+
+TEST(SzablonyPortfeli, DniWykonaniaZleceniaStalego) {
+    // 2001-06-01 quarterly, stop 2002-09-01: five executions, the stop day not among them.
+    EXPECT_EQ(DniWykonania(37043, 37500, 1, 99999), (std::vector<int>{37043, 37135, 37226, 37316, 37408}));
+    // Monthly from 31 January 2001: the last day of February, then the 28th.
+    EXPECT_EQ(DniWykonania(36922, 37000, 0, 99999), (std::vector<int>{36922, 36950, 36978}));
 }
 #endif
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "tests/support/temp_dir.h"
@@ -95,7 +97,16 @@ TEST(DataServerGenerator, InstrumentNumbersPortfoliosCanRelyOn) {
         EXPECT_FALSE(wszystkie[lp]->notowania.empty()) << lp;
         EXPECT_LE(wszystkie[lp]->notowania.front().dzien, d.dzisiaj) << lp << " must be quoted by the default today";
     }
-    for (int lp = 10000001; lp <= 10000008; ++lp) ASSERT_TRUE(wszystkie.count(lp)) << lp;
+    // Eight-digit funds in both kinds: foreign (EUR/USD) and PLN ones for the PRZN template.
+    for (int lp = 10000001; lp <= 10000008; ++lp) {
+        ASSERT_TRUE(wszystkie.count(lp)) << lp;
+        EXPECT_EQ(wszystkie[lp]->jednostka, lp % 2 ? "EUR" : "USD") << lp;
+    }
+    for (int lp = 30000001; lp <= 30000008; ++lp) {
+        ASSERT_TRUE(wszystkie.count(lp)) << lp;
+        EXPECT_EQ(wszystkie[lp]->jednostka, "PLN") << lp;
+        EXPECT_EQ(wszystkie[lp]->rodzic, 0) << lp;
+    }
     for (int lp : {50000001, 50000002, 50000003, 50000005, 50000006, 50000008, 50000009, 50000010, 50000011,
                    50000012, 50000013, 50000014, 50000016, 50000017, 50000018, 50000021, 50000022, 50000023,
                    50000024}) {
@@ -118,6 +129,52 @@ TEST(DataServerGenerator, InstrumentNumbersPortfoliosCanRelyOn) {
     ASSERT_NE(ds::ZnajdzGrupe(d, "FunduszeZagr"), nullptr);
     EXPECT_EQ(ds::ZnajdzGrupe(d, "FunduszeZagr")->g7, 1);
     EXPECT_EQ(ds::ZnajdzGrupe(d, "Fundusze")->g7, 0);
+    ASSERT_NE(ds::ZnajdzGrupe(d, "FunduszeSpec"), nullptr);
+    EXPECT_EQ(ds::ZnajdzGrupe(d, "FunduszeSpec")->g7, 0);
+    EXPECT_EQ(d.grupy.front().nazwa, "Fundusze");
+}
+
+// Which instruments get the long history and which the short one, for the default range and
+// for ranges given by hand. The templates' instruments and the currencies are quoted from the
+// first session day of the range; the others from 1 January of the fourth year before its end,
+// or from the range's first day when that is later.
+TEST(DataServerGenerator, LongHistoryForTemplateInstrumentsAndCurrencies) {
+    struct Przypadek {
+        const char* opis;
+        std::optional<int> od;
+        int dlugaOd;   // first quote of a long series
+        int krotkaOd;  // first quote of a short series
+    };
+    const Przypadek przypadki[] = {
+        {"default range", std::nullopt, ds::DzienZDaty(2000, 1, 3), ds::DzienZDaty(2016, 1, 4)},
+        {"from 2010", ds::DzienZDaty(2010, 1, 4), ds::DzienZDaty(2010, 1, 4), ds::DzienZDaty(2016, 1, 4)},
+        {"from mid-2018: nothing before the range", ds::DzienZDaty(2018, 6, 1), ds::DzienZDaty(2018, 6, 1),
+         ds::DzienZDaty(2018, 6, 1)},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        ds::OpcjeGeneratora o;
+        o.od = p.od;
+        const auto d = ds::Generuj(o);
+        ASSERT_TRUE(d.ok()) << d.error();
+        EXPECT_EQ(d->od, p.od.value_or(ds::kDomyslnyPoczatek));
+        EXPECT_EQ(d->do_, ds::DzienZDaty(2019, 12, 31));
+        EXPECT_EQ(d->dzisiaj, ds::DzienZDaty(2019, 12, 3)) << "four weeks left to reveal";
+        std::map<int, int> pierwszy;
+        for (const auto& g : d->grupy) {
+            for (const auto& i : g.instrumenty) {
+                if (!i.notowania.empty()) pierwszy[i.lp] = i.notowania.front().dzien;
+            }
+        }
+        for (int lp : {1001, 1004, 1007, 30000001, 30000008, 50000008, 50000022, 50000014}) {
+            EXPECT_EQ(pierwszy.at(lp), p.dlugaOd) << lp << " starts at " << ds::TekstDnia(pierwszy.at(lp));
+        }
+        for (int lp : {1008, 1014, 1022, 10000001, 10000008, 3001, 4001}) {
+            EXPECT_EQ(pierwszy.at(lp), p.krotkaOd) << lp << " starts at " << ds::TekstDnia(pierwszy.at(lp));
+        }
+    }
+    EXPECT_EQ(ds::kDomyslnyPoczatek, ds::DzienZDaty(2000, 1, 3));
+    EXPECT_TRUE(ds::DzienSesyjny(ds::kDomyslnyPoczatek));
 }
 
 TEST(DataServerGenerator, SeriesSkipWeekendsHolidaysAndSomeSessionDays) {
@@ -177,15 +234,60 @@ TEST(DataServerFolder, ReadsBackWhatItWrote) {
         EXPECT_EQ(w->grupy[g].etykieta, d.grupy[g].etykieta);
         ASSERT_EQ(w->grupy[g].instrumenty.size(), d.grupy[g].instrumenty.size());
         for (std::size_t i = 0; i < d.grupy[g].instrumenty.size(); ++i) {
-            EXPECT_EQ(w->grupy[g].instrumenty[i].nazwa, d.grupy[g].instrumenty[i].nazwa);
-            EXPECT_EQ(w->grupy[g].instrumenty[i].tekst, d.grupy[g].instrumenty[i].tekst);
-            EXPECT_EQ(w->grupy[g].instrumenty[i].notowania.size(), d.grupy[g].instrumenty[i].notowania.size());
+            const auto& zapisany = d.grupy[g].instrumenty[i];
+            const auto& wczytany = w->grupy[g].instrumenty[i];
+            SCOPED_TRACE(zapisany.lp);
+            EXPECT_EQ(wczytany.nazwa, zapisany.nazwa);
+            EXPECT_EQ(wczytany.tekst, zapisany.tekst);
+            // The generator keeps the quotes as it writes them; parsing the text must give the same.
+            ASSERT_EQ(wczytany.notowania.size(), zapisany.notowania.size());
+            for (std::size_t k = 0; k < zapisany.notowania.size(); ++k) {
+                const auto& a = zapisany.notowania[k];
+                const auto& b = wczytany.notowania[k];
+                ASSERT_TRUE(a.dzien == b.dzien && a.wartosc == b.wartosc && a.wartoscX10000 == b.wartoscX10000 &&
+                            a.koniec == b.koniec)
+                    << "quote " << k << ": " << ds::TekstDnia(a.dzien) << " " << a.wartosc << " " << a.koniec
+                    << " read back as " << ds::TekstDnia(b.dzien) << " " << b.wartosc << " " << b.koniec;
+            }
         }
     }
     // The payloads the server builds from the folder equal those built from the generated data.
     EXPECT_EQ(ds::TrescIndeksu(*w, "Fundusze", w->dzisiaj, ds::Awaria::Brak),
               ds::TrescIndeksu(d, "Fundusze", d.dzisiaj, ds::Awaria::Brak));
     EXPECT_EQ(ds::TrescListyPlikow(*w, ds::Awaria::Brak), ds::TrescListyPlikow(d, ds::Awaria::Brak));
+}
+
+TEST(DataServerFolder, ArchiveTextsParse) {
+    struct Przypadek {
+        const char* opis;
+        std::string tekst;
+        std::vector<std::pair<int, std::string>> notowania;  // day, value text
+        std::vector<std::size_t> konce;
+    };
+    const int d2 = ds::DzienZDaty(2019, 1, 2);
+    const int d3 = ds::DzienZDaty(2019, 1, 3);
+    const Przypadek przypadki[] = {
+        {"CR line ends", "H;\rA;20190102;1;1;1;1,50;0;\rA;20190103;1;1;1;2.25;0;\r", {{d2, "1,50"}, {d3, "2.25"}},
+         {28, 53}},
+        {"CR LF line ends", "H;\r\nA;20190102;1;1;1;1,50;0;\r\n", {{d2, "1,50"}}, {30}},
+        {"LF inside a line is ignored", "H;\rA;2019\n0102;1;1;1;7;0;\r", {{d2, "7"}}, {26}},
+        {"empty lines and a trailing LF", "H;\r\r\nA;20190102;1;1;1;7;0;\r\n\n", {{d2, "7"}}, {28}},
+        {"header only", "<TICKER>;\r\n", {}, {}},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.opis);
+        const auto n = ds::CzytajNotowania(p.tekst);
+        ASSERT_TRUE(n.ok()) << n.error();
+        ASSERT_EQ(n->size(), p.notowania.size());
+        for (std::size_t k = 0; k < n->size(); ++k) {
+            EXPECT_EQ((*n)[k].dzien, p.notowania[k].first);
+            EXPECT_EQ((*n)[k].wartosc, p.notowania[k].second);
+            EXPECT_EQ((*n)[k].koniec, p.konce[k]);
+        }
+    }
+    EXPECT_FALSE(ds::CzytajNotowania("H;\rA;20190102;1;1;1;1;0;\rA;2019").ok()) << "text after the last CR";
+    EXPECT_FALSE(ds::CzytajNotowania("H;\rA;20190102;1;1;1;x;0;\r").ok()) << "value not a number";
+    EXPECT_FALSE(ds::CzytajNotowania("H;\rA;2019010;1;1;1;1;0;\r").ok()) << "seven-digit day";
 }
 
 TEST(DataServerFolder, BrokenFilesAreReportedNotServed) {

@@ -145,7 +145,8 @@ TEST(DataServer, IndexRowsCarryWhatTheClientReads) {
     EXPECT_EQ(g7Grup.at("FunduszeZagr"), "1");
     EXPECT_EQ(g7Grup.at("Waluty"), "1");
     EXPECT_EQ(g7Grup.at("Fundusze"), "0");
-    for (const std::string grupa : {"Fundusze", "FunduszeZagr", "Akcje", "Indeksy", "Waluty"}) {
+    EXPECT_EQ(g7Grup.at("FunduszeSpec"), "0");
+    for (const std::string grupa : {"Fundusze", "FunduszeZagr", "Akcje", "Indeksy", "Waluty", "FunduszeSpec"}) {
         for (auto& w : WierszeTabeli(Tresc(serwer.port(), "LstIdx_portfele.php", {{"GRP", grupa}, {"c", "c"}}))) {
             ASSERT_EQ(w.size(), 30u);
             EXPECT_EQ(w[1], grupa);
@@ -157,6 +158,13 @@ TEST(DataServer, IndexRowsCarryWhatTheClientReads) {
             }
             if (grupa == "Indeksy") {
                 EXPECT_EQ(w[25], "pkt");
+            }
+            // Eight-digit funds come priced in PLN (FunduszeSpec) and abroad (FunduszeZagr).
+            if (grupa == "FunduszeSpec") {
+                EXPECT_EQ(w[25], "PLN") << w[0];
+            }
+            if (grupa == "FunduszeZagr") {
+                EXPECT_TRUE(w[25] == "EUR" || w[25] == "USD") << w[0] << " " << w[25];
             }
             wiersze[w[0]] = std::move(w);
         }
@@ -176,7 +184,8 @@ TEST(DataServer, IndexRowsCarryWhatTheClientReads) {
         }
     }
     EXPECT_EQ(dzieci, 3);
-    for (const char* lp : {"1001", "1020", "10000001", "10000008", "50000008", "50000022", "3001", "4001"}) {
+    for (const char* lp : {"1001", "1020", "10000001", "10000008", "30000001", "30000008", "50000008", "50000022", "3001",
+                           "4001"}) {
         EXPECT_TRUE(wiersze.count(lp)) << lp;
     }
     EXPECT_FALSE(wiersze.count("1021")) << "the new fund is not quoted yet on the default today";
