@@ -116,10 +116,11 @@ WynikOperacji CzytajNaglowekDataDb(const KontekstMagazynu& k, std::string_view g
         if (!otwarta.ok()) return Blad{otwarta.error()};
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
-        auto odczyt = CzytajNaglowekZMapy(*mapa, naglowek);
         std::error_code ec;
         const auto rozmiar = std::filesystem::file_size(*plik, ec);
-        if (odczyt.ok() && ec) odczyt = Blad{ec.message()};
+        WynikOperacji odczyt = ec ? WynikOperacji(Blad{ec.message()})
+                               : rozmiar < kRozmiarNaglowka ? SprawdzRozmiarDataDb(naglowek, rozmiar)
+                                                            : CzytajNaglowekZMapy(*mapa, naglowek);
         if (odczyt.ok()) odczyt = SprawdzRozmiarDataDb(naglowek, rozmiar);
         mapa.reset();  // closed before the closing log line
         if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);

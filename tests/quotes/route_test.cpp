@@ -234,6 +234,22 @@ TEST_F(Trasy, FailedFullDownloadKeepsTheLastGoodStore) {
     }
 }
 
+TEST_F(Trasy, DamagedStoreGetsAFullDownload) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Akcje");
+    Przebieg(serwer, nullptr, dzis);
+    const std::string dobry = DataDb("Akcje");
+    for (const std::size_t dlugosc : {std::size_t{1000}, dobry.size() - 4}) {
+        SCOPED_TRACE(dlugosc);
+        test::writeFile(dane / "Data/Akcje/data.db", dobry.substr(0, dlugosc));
+        const auto wyniki = Przebieg(serwer, Usluga(dzis), dzis);
+        ASSERT_EQ(wyniki.size(), 1u);
+        EXPECT_EQ(wyniki[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+        EXPECT_TRUE(host.Zawiera("EXCEPT Line 3692: Akcje uszkodzony plik data.db")) << host.Wszystko();
+        EXPECT_TRUE(DataDb("Akcje") == dobry);
+    }
+}
+
 TEST_F(Trasy, EmptyIndexReplyMakesNoArchiveRequest) {
     SerwerTestowy serwer;
     Wybierz(serwer, "Akcje");
@@ -272,6 +288,10 @@ TEST_F(Trasy, ServiceRouteFetchesTheMissingDaysOneByOne) {
     EXPECT_NE(zaktualizowane[1].find(";[" + DzienNaTekst(dzis) + "]"), std::string::npos) << zaktualizowane[1];
     EXPECT_EQ(DataDb("Akcje").size(), rozmiar);
     SprawdzZgodnosc("Akcje", dzis);
+    // DopiszDoPliku copied the new last days into the index.
+    const auto r10 = Zapytaj("SELECT DISTINCT R10 FROM Indeks WHERE GRP = 'Akcje'");
+    ASSERT_EQ(r10.size(), 1u);
+    EXPECT_EQ(r10[0][0], DzienNaTekst(dzis));
 }
 
 TEST_F(Trasy, IncrementalFetchThatStopsStillWritesTheDaysFetched) {
