@@ -307,11 +307,13 @@ TEST(DataServerFolder, BrokenFilesAreReportedNotServed) {
         {"program archive outside the folder", "pliki/LstFiles.txt", "a.exe;0;../a.zip;0;\n", "LstFiles.txt"},
         {"missing manifest", "tamrisk-dane.txt", "", "tamrisk-dane.txt"},
     };
-    const auto d = Dane(3);
+    // One good folder, copied for each case: writing it builds every archive.
+    TempDir wzor;
+    ASSERT_TRUE(ds::ZapiszFolder(Dane(3), wzor / "dane").ok());
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
         TempDir tmp;
-        ASSERT_TRUE(ds::ZapiszFolder(d, tmp.path()).ok());
+        fs::copy(wzor / "dane", tmp.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         if (p.zawartosc.empty()) {
             fs::remove(tmp / p.plik);
         } else {

@@ -41,7 +41,8 @@ struct OpcjeGeneratora {
 //   Akcje         3001-3012 shares, short.   Indeksy 4001-4004 indices in "pkt", short.
 //   Waluty        the fixed currency numbers 50000001-50000024 (19 codes), G7 = 1, 4 decimals,
 //                 long; LTL (50000013) and LVL (50000014) stop at their real end dates
-//                 (2014-12-31, 2013-12-31), or at the middle of the range when that is later.
+//                 (2014-12-31, 2013-12-31), or at the middle of the range when those lie
+//                 before it.
 //   FunduszeSpec  30000001-30000008 funds with eight-digit numbers priced in PLN, 2 decimals,
 //                 long; 30000001-30000007 are the PRZN template's.
 //   large only:   FunduszeWszystkie 100001-101024 funds; in a large set every series is long.
