@@ -20,7 +20,7 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-class KontrolaBazy : public ::testing::Test {
+class UslugaKontrolaBazy : public ::testing::Test {
 protected:
     TempDir katalog;
     fs::path dane = katalog.path() / "root" / "";
@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(KontrolaBazy, HealthyDatabaseRefreshesTheCopy) {
+TEST_F(UslugaKontrolaBazy, HealthyDatabaseRefreshesTheCopy) {
     UtworzBaze(plik, 500, "N");
     writeFile(kopia, "stara kopia");
     auto w = OtworzZKontrola(Ustawienia());
@@ -77,7 +77,7 @@ TEST_F(KontrolaBazy, HealthyDatabaseRefreshesTheCopy) {
     EXPECT_TRUE(Odlozone().empty());
 }
 
-TEST_F(KontrolaBazy, ReadOnlyFileIsMadeWritable) {
+TEST_F(UslugaKontrolaBazy, ReadOnlyFileIsMadeWritable) {
     UtworzBaze(plik, 10, "N");
     fs::permissions(plik, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
     auto w = OtworzZKontrola(Ustawienia());
@@ -93,7 +93,7 @@ void UszkodzStrony(const fs::path& p) {
     writeFile(p, bajty);
 }
 
-TEST_F(KontrolaBazy, DamagedDatabaseIsReplacedByTheCopyAndKeptAside) {
+TEST_F(UslugaKontrolaBazy, DamagedDatabaseIsReplacedByTheCopyAndKeptAside) {
     UtworzBaze(kopia, 500, "K");
     UtworzBaze(plik, 500, "N");
     UszkodzStrony(plik);
@@ -115,7 +115,7 @@ TEST_F(KontrolaBazy, DamagedDatabaseIsReplacedByTheCopyAndKeptAside) {
     EXPECT_EQ(Znak(kopia), "K");
 }
 
-TEST_F(KontrolaBazy, UnreadableFileWithoutCopyStartsANewDatabase) {
+TEST_F(UslugaKontrolaBazy, UnreadableFileWithoutCopyStartsANewDatabase) {
     const std::string smieci(20000, 'Z');
     writeFile(plik, smieci);
     auto w = OtworzZKontrola(Ustawienia());
@@ -129,7 +129,7 @@ TEST_F(KontrolaBazy, UnreadableFileWithoutCopyStartsANewDatabase) {
     EXPECT_FALSE(fs::exists(kopia));
 }
 
-TEST_F(KontrolaBazy, UnreadableFileAndUnreadableCopyStillEndWithADatabase) {
+TEST_F(UslugaKontrolaBazy, UnreadableFileAndUnreadableCopyStillEndWithADatabase) {
     writeFile(plik, std::string(20000, 'Z'));
     writeFile(kopia, std::string(20000, 'Y'));
     auto w = OtworzZKontrola(Ustawienia());
@@ -138,7 +138,7 @@ TEST_F(KontrolaBazy, UnreadableFileAndUnreadableCopyStillEndWithADatabase) {
     EXPECT_EQ(readFile(kopia), std::string(20000, 'Y'));
 }
 
-TEST_F(KontrolaBazy, SecondDamageTheSameSecondGetsItsOwnName) {
+TEST_F(UslugaKontrolaBazy, SecondDamageTheSameSecondGetsItsOwnName) {
     fs::create_directories(dane / "Backup");
     EXPECT_EQ(NazwaUszkodzonej(dane / "Backup", {2026, 1, 2, 3, 4, 5, 0}).filename(), "Err_2026-01-02_030405.db");
     writeFile(dane / "Backup" / "Err_2026-01-02_030405.db", "x");
@@ -147,7 +147,7 @@ TEST_F(KontrolaBazy, SecondDamageTheSameSecondGetsItsOwnName) {
 
 // --- the "Aviva" store ---------------------------------------------------------------
 
-class MagazynAviva : public ::testing::Test {
+class UslugaMagazynAviva : public ::testing::Test {
 protected:
     TempDir katalog;
     fs::path plik = katalog.path() / "Data" / "Aviva" / "data.db";
@@ -172,7 +172,7 @@ protected:
     }
 };
 
-TEST_F(MagazynAviva, RollBackMovesEveryUsedLastDay) {
+TEST_F(UslugaMagazynAviva, RollBackMovesEveryUsedLastDay) {
     Utworz({{40000005, 43000}, {7, 43010}, {0, 0}, {9, 5}});
     const std::string przed = readFile(plik);
     auto w = CofnijDniMagazynu(plik, 1);
@@ -192,7 +192,7 @@ TEST_F(MagazynAviva, RollBackMovesEveryUsedLastDay) {
     EXPECT_LE(rozne, 6u);
 }
 
-TEST_F(MagazynAviva, RollBackStaysInsideTheDayField) {
+TEST_F(UslugaMagazynAviva, RollBackStaysInsideTheDayField) {
     Utworz({{1, 10}, {2, 65000}});
     ASSERT_TRUE(CofnijDniMagazynu(plik, 40));
     EXPECT_EQ(Czytaj().wpisy[0].OstatniDzien, 0);  // not 65506
@@ -200,7 +200,7 @@ TEST_F(MagazynAviva, RollBackStaysInsideTheDayField) {
     EXPECT_EQ(Czytaj().wpisy[1].OstatniDzien, 65535);
 }
 
-TEST_F(MagazynAviva, DeleteMarksTheInstrumentOnly) {
+TEST_F(UslugaMagazynAviva, DeleteMarksTheInstrumentOnly) {
     Utworz({{40000005, 43000}, {7, 43010}, {40000005, 43000}});
     auto w = KasujInstrumentMagazynu(plik, 40000005);
     ASSERT_TRUE(w) << w.error();
@@ -211,7 +211,7 @@ TEST_F(MagazynAviva, DeleteMarksTheInstrumentOnly) {
     EXPECT_EQ(n.wpisy[2].Nr, 1);
 }
 
-TEST_F(MagazynAviva, FreeSlotsAreNeverTurnedIntoUsedOnes) {
+TEST_F(UslugaMagazynAviva, FreeSlotsAreNeverTurnedIntoUsedOnes) {
     Utworz({{7, 43010}});
     const std::string przed = readFile(plik);
     for (std::int64_t id : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1} << 40}) {
@@ -222,7 +222,7 @@ TEST_F(MagazynAviva, FreeSlotsAreNeverTurnedIntoUsedOnes) {
     EXPECT_EQ(readFile(plik), przed);
 }
 
-TEST_F(MagazynAviva, MissingAndShortFiles) {
+TEST_F(UslugaMagazynAviva, MissingAndShortFiles) {
     auto brak = CofnijDniMagazynu(plik, 1);
     ASSERT_TRUE(brak);
     EXPECT_FALSE(brak->plikIstnieje);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class Harmonogram : public ::testing::Test {
+class UslugaHarmonogram : public ::testing::Test {
 protected:
     test::TempDir katalog;
     fs::path root = katalog.path() / "root";
@@ -63,7 +63,7 @@ protected:
     bool Zalogowano(const std::string& linia) { return std::find(log.begin(), log.end(), linia) != log.end(); }
 };
 
-TEST_F(Harmonogram, NoNameResolutionMeansNoPassAndATryIn300Seconds) {
+TEST_F(UslugaHarmonogram, NoNameResolutionMeansNoPassAndATryIn300Seconds) {
     // A port nothing listens on: the query fails at once.
     quint16 port = 0;
     {
@@ -81,7 +81,7 @@ TEST_F(Harmonogram, NoNameResolutionMeansNoPassAndATryIn300Seconds) {
     EXPECT_TRUE(usluga->PolaczenieAktywne());
 }
 
-TEST_F(Harmonogram, AnAnswerWithAnAddressStartsAScheduledPass) {
+TEST_F(UslugaHarmonogram, AnAnswerWithAnAddressStartsAScheduledPass) {
     test::SerwerTestowy serwer;
     QUdpSocket dns;
     ASSERT_TRUE(dns.bind(QHostAddress::LocalHost, 0));
@@ -111,7 +111,7 @@ TEST_F(Harmonogram, AnAnswerWithAnAddressStartsAScheduledPass) {
     EXPECT_EQ(usluga->InterwalPolaczenia(), 7200000);
 }
 
-TEST_F(Harmonogram, ConnectionTestOffStartsThePassDirectly) {
+TEST_F(UslugaHarmonogram, ConnectionTestOffStartsThePassDirectly) {
     Pisz("CONN_TEST", "0");
     Pisz(kUstawienieSerwerDanych, "127.0.0.1:1");
     Pisz(kUstawienieSerwerDns, "127.0.0.1:1");

@@ -46,7 +46,7 @@ Wynik Uruchom(const QString& program, const QStringList& args, const fs::path& r
 
 Wynik Cli(const QStringList& args, const fs::path& root) { return Uruchom(TAMRISK_CLI_BINARY, args, root); }
 
-TEST(Cli, TalksToTheRunningService) {
+TEST(UslugaCli, TalksToTheRunningService) {
     test::TempDir katalog;
     const fs::path root = katalog.path() / "root";
     auto rejestr = test::RejestrPod(root);
@@ -90,7 +90,7 @@ TEST(Cli, TalksToTheRunningService) {
     EXPECT_EQ(rejestr.czytaj(Korzen::Maszyna, kKluczProduktu, kUstawienieSerwerDanych), "127.0.0.1:1");
 }
 
-TEST(Cli, SaysSoWhenTheServiceIsNotRunning) {
+TEST(UslugaCli, SaysSoWhenTheServiceIsNotRunning) {
     test::TempDir katalog;
     quint16 wolny = 0;
     {
@@ -104,7 +104,7 @@ TEST(Cli, SaysSoWhenTheServiceIsNotRunning) {
 }
 
 // The pid-file manager with the real program: install, start, status, stop, delete.
-TEST(MenedzerUslug, PidFileManagerRunsAktSRV) {
+TEST(UslugaMenedzer, PidFileManagerRunsAktSRV) {
     test::TempDir katalog;
     const fs::path root = katalog.path() / "root";
     auto rejestr = test::RejestrPod(root);
@@ -139,7 +139,7 @@ TEST(MenedzerUslug, PidFileManagerRunsAktSRV) {
     qunsetenv("TAMRISK_ROOT");
 }
 
-TEST(MenedzerUslug, InstallAndUninstallThroughTheProgram) {
+TEST(UslugaMenedzer, InstallAndUninstallThroughTheProgram) {
     test::TempDir katalog;
     const fs::path root = katalog.path() / "root";
     auto rejestr = test::RejestrPod(root);
@@ -155,7 +155,7 @@ TEST(MenedzerUslug, InstallAndUninstallThroughTheProgram) {
     EXPECT_EQ(m.Stan(), StanUslugi::NieZainstalowana);
 }
 
-TEST(MenedzerUslug, SystemdUnitText) {
+TEST(UslugaMenedzer, SystemdUnitText) {
     const auto t = MenedzerSystemd::TrescJednostki({"/opt/Harvenco/Tamrisk/AktSRV", {}});
     EXPECT_NE(t.find("Description=Aktualizator Tamrisk"), std::string::npos);
     EXPECT_NE(t.find("ExecStart=\"/opt/Harvenco/Tamrisk/AktSRV\""), std::string::npos);

@@ -1,6 +1,8 @@
 #include "proces_uslugi.h"
 
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QProcessEnvironment>
@@ -13,12 +15,29 @@
 
 namespace tamrisk::test {
 
+namespace {
+
+// The application object lives from the first test to the end of the run and is
+// destroyed by gtest before exit, while Qt's own globals are still there.
+class SrodowiskoQt : public ::testing::Environment {
+public:
+    void TearDown() override { Aplikacja().reset(); }
+    static std::unique_ptr<QCoreApplication>& Aplikacja() {
+        static std::unique_ptr<QCoreApplication> app;
+        return app;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kSrodowiskoQt =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<SrodowiskoQt>().release());
+
+}  // namespace
+
 void ZapewnijAplikacje() {
     static int argc = 1;
     static char nazwa[] = "service_tests";
     static char* argv[] = {nazwa, nullptr};
-    static std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!QCoreApplication::instance()) SrodowiskoQt::Aplikacja() = std::make_unique<QCoreApplication>(argc, argv);
 }
 
 std::filesystem::path KatalogDanychPod(const std::filesystem::path& root) { return root / "var/lib/Tamrisk/"; }

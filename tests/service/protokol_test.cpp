@@ -21,7 +21,7 @@ std::vector<std::string> Linie(const std::vector<std::string>& kawalki, bool* ok
     return linie;
 }
 
-TEST(BuforLinii, CutsLinesAsTheProtocolEndsThem) {
+TEST(UslugaBuforLinii, CutsLinesAsTheProtocolEndsThem) {
     struct Przypadek {
         const char* nazwa;
         std::vector<std::string> wejscie;
@@ -44,7 +44,7 @@ TEST(BuforLinii, CutsLinesAsTheProtocolEndsThem) {
     }
 }
 
-TEST(BuforLinii, SplitAtEveryByteGivesTheSameLines) {
+TEST(UslugaBuforLinii, SplitAtEveryByteGivesTheSameLines) {
     const std::string tekst = "REGW Auto 0\r\nAKT ON Fundusze\r\nLookup x\n";
     const auto calosc = Linie({tekst});
     std::vector<std::string> bajty;
@@ -55,7 +55,7 @@ TEST(BuforLinii, SplitAtEveryByteGivesTheSameLines) {
     }
 }
 
-TEST(BuforLinii, LineLengthLimit) {
+TEST(UslugaBuforLinii, LineLengthLimit) {
     struct Przypadek {
         const char* nazwa;
         std::vector<std::string> wejscie;
@@ -84,7 +84,7 @@ TEST(BuforLinii, LineLengthLimit) {
     EXPECT_TRUE(l.empty());
 }
 
-TEST(Protokol, HttpIsToldFromCommands) {
+TEST(UslugaProtokol, HttpIsToldFromCommands) {
     const std::map<std::string, bool> tabela = {
         {"POST / HTTP/1.1", true},
         {"GET /index.html HTTP/1.0", true},
@@ -103,7 +103,7 @@ TEST(Protokol, HttpIsToldFromCommands) {
     for (const auto& [linia, http] : tabela) EXPECT_EQ(WygladaNaHttp(linia), http) << linia;
 }
 
-TEST(Protokol, CommandWordsAndArguments) {
+TEST(UslugaProtokol, CommandWordsAndArguments) {
     struct Przypadek {
         std::string linia;
         RodzajPolecenia rodzaj;
@@ -136,7 +136,7 @@ TEST(Protokol, CommandWordsAndArguments) {
     }
 }
 
-TEST(Protokol, NumbersWithTheirDefaults) {
+TEST(UslugaProtokol, NumbersWithTheirDefaults) {
     EXPECT_EQ(LiczbaLubDomyslna("5", 1), 5);
     EXPECT_EQ(LiczbaLubDomyslna("-3", 1), -3);
     EXPECT_EQ(LiczbaLubDomyslna("+7", 1), 7);
@@ -166,7 +166,7 @@ public:
     }
 };
 
-TEST(Ustawienia, EightSetValues) {
+TEST(UslugaUstawienia, EightSetValues) {
     struct Przypadek {
         const char* nazwa;
         std::map<std::string, std::string> rejestr;
@@ -193,7 +193,7 @@ TEST(Ustawienia, EightSetValues) {
     }
 }
 
-TEST(Ustawienia, ProxySwitchedOffKeepsItsValuesInMemory) {
+TEST(UslugaUstawienia, ProxySwitchedOffKeepsItsValuesInMemory) {
     RejestrWPamieci r;
     r.wartosci = {{"Proxy", "1"}, {"PA", "proxy.local"}, {"PP", "3128"}};
     UstawieniaUslugi u;
@@ -205,7 +205,7 @@ TEST(Ustawienia, ProxySwitchedOffKeepsItsValuesInMemory) {
     EXPECT_EQ(u.proxyPort, 3128);
 }
 
-TEST(Ustawienia, RegwNamesAndInstallFolderAndPort) {
+TEST(UslugaUstawienia, RegwNamesAndInstallFolderAndPort) {
     for (const char* n : {"Auto", "CONN_TEST", "Proxy", "PA", "PP"}) EXPECT_TRUE(NazwaDozwolonaDlaREGW(n)) << n;
     for (const char* n : {"DataServer", "DbPassPhrase", "Katalog", "Encrypt", "auto", "DnsServer", "", "WER_TESTOWE"}) {
         EXPECT_FALSE(NazwaDozwolonaDlaREGW(n)) << n;
@@ -235,7 +235,7 @@ std::string Odpowiedz(const std::string& pytanie, std::uint16_t flagi, std::uint
     return p + rekordy;
 }
 
-TEST(Dns, QueryAndHostileReplies) {
+TEST(UslugaDns, QueryAndHostileReplies) {
     const auto q = ZapytanieDnsA("dane.example.pl", 0x1234);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->substr(0, 2), std::string("\x12\x34", 2));
@@ -271,7 +271,7 @@ TEST(Dns, QueryAndHostileReplies) {
     for (const auto& p : tabela) EXPECT_EQ(OdpowiedzMaRekordA(p.pakiet, 0x1234), p.wynik) << p.nazwa;
 }
 
-TEST(Dns, ServerAddressesAndHostNames) {
+TEST(UslugaDns, ServerAddressesAndHostNames) {
     struct Przypadek {
         const char* tekst;
         bool ok;
