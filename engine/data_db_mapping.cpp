@@ -18,6 +18,19 @@ Blad bladSystemowy(const std::string& co, const std::filesystem::path& plik) {
     return Blad{co + " " + plik.string() + ": " + std::strerror(errno)};
 }
 
+// Makes [od, od + ile) part of the file with its disk blocks reserved. A write through
+// a shared mapping into a hole that the disk cannot fill kills the process with SIGBUS;
+// with the blocks reserved here a full disk fails this call instead.
+WynikOperacji zarezerwuj(int fd, std::size_t od, std::size_t ile, const std::filesystem::path& plik) {
+    if (ile == 0) return Sukces();
+    const int kod = ::posix_fallocate(fd, static_cast<off_t>(od), static_cast<off_t>(ile));
+    if (kod != 0) {
+        errno = kod;
+        return bladSystemowy("Brak miejsca na", plik);
+    }
+    return Sukces();
+}
+
 }  // namespace
 
 Wynik<MapowaniePliku> MapowaniePliku::Otworz(const std::filesystem::path& plik, Tryb tryb, std::size_t rozmiar) {
@@ -38,10 +51,9 @@ Wynik<MapowaniePliku> MapowaniePliku::Otworz(const std::filesystem::path& plik, 
     if (tryb == Tryb::Odczyt) {
         if (rozmiar > obecny) rozmiar = obecny;
     } else if (rozmiar > obecny) {
-        if (::ftruncate(fd, static_cast<off_t>(rozmiar)) != 0) {
-            Blad b = bladSystemowy("Nie można powiększyć", plik);
+        if (auto w = zarezerwuj(fd, obecny, rozmiar - obecny, plik); !w.ok()) {
             ::close(fd);
-            return b;
+            return Blad{w.error()};
         }
     }
     return zmapuj(fd, rozmiar, tryb, plik);
@@ -57,10 +69,9 @@ Wynik<MapowaniePliku> MapowaniePliku::OtworzCaly(const std::filesystem::path& pl
 Wynik<MapowaniePliku> MapowaniePliku::Utworz(const std::filesystem::path& plik, std::size_t rozmiar) {
     int fd = ::open(plik.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return bladSystemowy("Nie można utworzyć", plik);
-    if (::ftruncate(fd, static_cast<off_t>(rozmiar)) != 0) {
-        Blad b = bladSystemowy("Nie można ustawić rozmiaru", plik);
+    if (auto w = zarezerwuj(fd, 0, rozmiar, plik); !w.ok()) {
         ::close(fd);
-        return b;
+        return Blad{w.error()};
     }
     return zmapuj(fd, rozmiar, Tryb::Zapis, plik);
 }

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -56,15 +53,6 @@ bool UtworzKatalog(const std::filesystem::path& katalog) {
 namespace {
 
 using namespace magazyn;
-
-// Makes a rename inside `katalog` durable (the folder's entry list reaches the disk).
-void UtrwalKatalog(const std::filesystem::path& katalog) {
-    const int fd = ::open(katalog.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // The part of the build that may fail; the caller logs a failure and cleans up.
 // Fills `naglowek` slot by slot and leaves the mapping to the caller, which writes
@@ -189,16 +177,15 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
             blad(naglowekZapisany.error());
             wynik = naglowekZapisany;
         }
-        WynikOperacji utrwalony = wynik.ok() ? mapa->Utrwal() : Sukces();
+        // No flush to the disk before the rename: the rename alone guarantees that a
+        // killed process leaves the old or the new complete file, and waiting for the
+        // disk would double the build's time. Power loss is left to the file system
+        // (ext4 starts writing a file out when it replaces another by rename).
         mapa.reset();
         if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
         if (!wynik.ok()) {
             usunTymczasowy();
             return false;
-        }
-        if (!utrwalony.ok()) {
-            usunTymczasowy();
-            return blad(utrwalony.error());
         }
         std::error_code ec;
         std::filesystem::rename(*tymczasowy, *katalog / "data.db", ec);
@@ -206,7 +193,6 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
             usunTymczasowy();
             return blad("data.db: " + ec.message());
         }
-        UtrwalKatalog(*katalog);
         return true;
     } catch (const std::exception& e) {
         usunTymczasowy();
