@@ -16,11 +16,22 @@
 namespace tamrisk {
 
 std::optional<std::int64_t> UruchomOdlaczony(const std::filesystem::path& program,
-                                            const std::vector<std::string>& argumenty) {
+                                            const std::vector<std::string>& argumenty,
+                                            const std::filesystem::path& plikWyjscia) {
     QStringList args;
     for (const auto& a : argumenty) args << QString::fromStdString(a);
+    QProcess p;
+    p.setProgram(QString::fromStdString(program.string()));
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (!plikWyjscia.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(plikWyjscia.parent_path(), ec);
+        p.setStandardOutputFile(QString::fromStdString(plikWyjscia.string()), QIODevice::Append);
+        p.setStandardErrorFile(QString::fromStdString(plikWyjscia.string()), QIODevice::Append);
+    }
     qint64 pid = 0;
-    if (!QProcess::startDetached(QString::fromStdString(program.string()), args, QString(), &pid)) return std::nullopt;
+    if (!p.startDetached(&pid)) return std::nullopt;
     return pid;
 }
 

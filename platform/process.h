@@ -16,9 +16,12 @@
 namespace tamrisk {
 
 // Starts `program` with `argumenty`, detached from this process (it outlives it),
-// with the current environment. The pid, or nothing when it could not start.
+// with the current environment; its stdout and stderr are appended to `plikWyjscia`
+// (when given) instead of the caller's terminal. The pid, or nothing when it could
+// not start.
 std::optional<std::int64_t> UruchomOdlaczony(const std::filesystem::path& program,
-                                            const std::vector<std::string>& argumenty);
+                                            const std::vector<std::string>& argumenty,
+                                            const std::filesystem::path& plikWyjscia = {});
 
 // True while process `pid` exists and its program file name equals that of `program`.
 bool ProcesDziala(std::int64_t pid, const std::filesystem::path& program);

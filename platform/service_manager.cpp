@@ -94,7 +94,7 @@ WynikOperacji MenedzerPlikowPid::Uruchom() {
     const auto opis = Opis();
     if (!opis) return Blad{std::string("usługa ") + kNazwaUslugi + " nie jest zainstalowana"};
     if (const auto pid = CzytajPlikPid(PlikPid()); pid && ProcesDziala(*pid, opis->program)) return Sukces();
-    const auto pid = UruchomOdlaczony(opis->program, opis->argumenty);
+    const auto pid = UruchomOdlaczony(opis->program, opis->argumenty, katalog_ / "Log" / "AktSRV.log");
     if (!pid) return Blad{"nie mogę uruchomić " + opis->program.string()};
     if (!ZapiszPlikPid(PlikPid(), *pid)) return Blad{"nie mogę zapisać " + PlikPid().string()};
     return Sukces();

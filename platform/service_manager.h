@@ -50,7 +50,8 @@ public:
 };
 
 // The pid-file manager: registration file `TamUpd_SVC.conf` and pid file
-// `TamUpd_SVC.pid` in `katalog` (the data root).
+// `TamUpd_SVC.pid` in `katalog` (the data root); the started program's output is
+// appended to Log/AktSRV.log there.
 class MenedzerPlikowPid final : public MenedzerUslug {
 public:
     explicit MenedzerPlikowPid(std::filesystem::path katalog);

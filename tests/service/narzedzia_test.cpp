@@ -130,6 +130,11 @@ TEST(UslugaMenedzer, PidFileManagerRunsAktSRV) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(fs::exists(test::KatalogDanychPod(root) / "Backup/settings.db"));
+    // Its messages go to its log, not to the terminal of whoever started it.
+    for (int i = 0; i < 200 && test::readFile(test::KatalogDanychPod(root) / "Log/AktSRV.log").find("Nasluchuje") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(test::readFile(test::KatalogDanychPod(root) / "Log/AktSRV.log").find("Nasluchuje na 127.0.0.1:"), std::string::npos);
     EXPECT_TRUE(m.Zatrzymaj());
     EXPECT_EQ(m.Stan(), StanUslugi::Zatrzymana);
     EXPECT_FALSE(ProcesDziala(*pid, TAMRISK_AKTSRV_BINARY));
