@@ -206,6 +206,8 @@ void TUsluga::PrzebiegZakonczony() {
         // The engine ended without its end-of-pass notification.
         KoniecPrzebiegu();
     }
+    // Nor may a pass that never chose its delay leave the schedule stopped for good.
+    if (!polaczenie_.isActive()) UstawPolaczenie(7200000);
     auto zmiany = std::move(poPrzebiegu_);
     poPrzebiegu_.clear();
     for (auto& z : zmiany) z();
