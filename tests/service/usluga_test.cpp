@@ -149,6 +149,25 @@ TEST_F(Usluga, LowerCasePassIsSeenByBothClientsAndTheEngineArmsTheSchedule) {
     }
 }
 
+TEST_F(Usluga, APassOrderedDuringAPassFollowsItInsteadOfRunningBesideIt) {
+    ObserwujWszystkie();
+    Uruchom();
+    auto k = Klient();
+    ASSERT_TRUE(k.Wyslij("POBIERZ\r\n"));
+    ASSERT_TRUE(k.Do("@SERVER:POBIERAM"));
+    ASSERT_TRUE(k.Wyslij("POBIERZ\r\n"));
+    ASSERT_TRUE(k.Do("@SERVER:POBRALEM", 120s));
+    ASSERT_TRUE(k.Do("@SERVER:POBIERAM"));
+    ASSERT_TRUE(k.Do("@SERVER:POBRALEM", 120s));
+    // Two passes, one after the other.
+    const auto pierwszy = proces->CzekajNaLog("Przebieg: start", 10s);
+    ASSERT_TRUE(pierwszy);
+    const auto koniec = proces->CzekajNaLog("Przebieg: koniec", 10s, *pierwszy);
+    ASSERT_TRUE(koniec) << proces->Log();
+    EXPECT_EQ(proces->Log().substr(*pierwszy, *koniec - *pierwszy).find("Przebieg: start"), std::string::npos);
+    EXPECT_TRUE(proces->CzekajNaLog("Przebieg: start", 10s, *koniec)) << proces->Log();
+}
+
 TEST_F(Usluga, UnknownWordGetsOneLineAndTheConnectionStaysOpen) {
     Uruchom();
     auto k = Klient();
