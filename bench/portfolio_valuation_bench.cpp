@@ -22,6 +22,7 @@
 #include "engine/data_db_format.h"
 #include "portfolio/indeks.h"
 #include "portfolio/notowania.h"
+#include "portfolio/przygotowany_portfel.h"
 #include "portfolio/wycena_portfela.h"
 #include "portfolio/zrodlo_portfela.h"
 
@@ -196,7 +197,8 @@ void BM_CzytanieSeriiRaz(benchmark::State& state) {
 }
 BENCHMARK(BM_CzytanieSeriiRaz)->Unit(benchmark::kMillisecond);
 
-// One computation with every series already in the cache: the replay and valuation alone.
+// One computation with every series already in the cache: reading the portfolio's records,
+// the replay and the valuation.
 void BM_JednoObliczenieBezCzytania(benchmark::State& state) {
     Dane& d = WspolneDane();
     DostepNotowan notowania(d.katalog / "", d.indeks);
@@ -208,6 +210,21 @@ void BM_JednoObliczenieBezCzytania(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JednoObliczenieBezCzytania)->Unit(benchmark::kMillisecond);
+
+// The same on the portfolio's records read and decoded beforehand, as the second and
+// third computation of a valuation run.
+void BM_JednoObliczeniePrzygotowane(benchmark::State& state) {
+    Dane& d = WspolneDane();
+    DostepNotowan notowania(d.katalog / "", d.indeks);
+    for (std::int32_t nr : d.serie) notowania.ZnajdzNotowania(nr);
+    PrzygotowanyPortfel portfel(d.zrodlo, 1);
+    for (auto _ : state) {
+        typWynikPortfela w;
+        ObliczStanPortfela(notowania, portfel, "PLN", d.kontekst.dzisiaj, w, d.kontekst);
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(BM_JednoObliczeniePrzygotowane)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the ratio of the two benchmarks' real times.
 class ReporterStosunku : public benchmark::ConsoleReporter {

@@ -12,16 +12,16 @@ namespace {
 
 // Szt, Kwota and Prowizja as portfele.db writes them: ',' or '.' as the separator;
 // an empty text is not a number either.
-Kwota Parsuj(std::string_view tekst) {
+std::optional<Kwota> Ilosc(std::string_view tekst) {
     const auto surowa = KwotaZTekstu(tekst);
-    if (!surowa) throw BladObliczen("'" + std::string(tekst) + "' is not a valid floating point value");
+    if (!surowa) return std::nullopt;
     return Kwota::zSurowej(*surowa);
 }
 
-std::int32_t NumerInstrumentu(std::string_view tekst) {
+std::optional<std::int32_t> NumerInstrumentu(std::string_view tekst) {
     const auto nr = LiczbaZTekstu(tekst);
     if (!nr || *nr < std::numeric_limits<std::int32_t>::min() || *nr > std::numeric_limits<std::int32_t>::max()) {
-        throw BladObliczen("'" + std::string(tekst) + "' is not a valid integer value");
+        return std::nullopt;
     }
     return static_cast<std::int32_t>(*nr);
 }
@@ -50,31 +50,45 @@ Kwota KursWaluty::Na(const DostepNotowan& notowania, int dzien) const {
     return notowania.Cena(seria, dzien);
 }
 
+std::optional<LiczbyOperacji> LiczbyOperacji::Odczytaj(const DaneOperacji& op) {
+    const auto szt = Ilosc(op.szt);
+    const auto kwota = Ilosc(op.kwota);
+    const auto prowizja = Ilosc(op.prowizja);
+    const auto numer = NumerInstrumentu(op.walorId);
+    if (!szt || !kwota || !prowizja || !numer) return std::nullopt;
+    return LiczbyOperacji{*numer, *szt, *kwota, *prowizja};
+}
+
+DaneOperacji DaneWiersza(const typOperacjaPortfela& w, int dzien) {
+    return DaneOperacji{dzien, w.walorId, w.walor, w.szt, w.operacja, w.dokl, w.waluta, w.kwota, w.prowizja};
+}
+
 bool Pozycje::Zastosuj(const typOperacjaPortfela& w) {
     const auto dzien = w.Dzien();
     if (!dzien || *dzien < std::numeric_limits<int>::min() || *dzien > std::numeric_limits<int>::max()) return false;
-    return Zastosuj(w, static_cast<int>(*dzien));
-}
-
-bool Pozycje::Zastosuj(const typOperacjaPortfela& w, int dzien) {
-    return Zastosuj(DaneOperacji{dzien, w.walorId, w.walor, w.szt, w.operacja, w.dokl, w.waluta, w.kwota, w.prowizja});
+    return Zastosuj(DaneWiersza(w, static_cast<int>(*dzien)));
 }
 
 bool Pozycje::Zastosuj(const DaneOperacji& op) {
+    const auto liczby = LiczbyOperacji::Odczytaj(op);
+    return liczby && Zastosuj(op, *liczby);
+}
+
+bool Pozycje::Zastosuj(const DaneOperacji& op, const LiczbyOperacji& liczby) {
     try {
-        ZastosujWewnatrz(op);
+        ZastosujWewnatrz(op, liczby);
         return true;
     } catch (const BladObliczen&) {
         return false;
     }
 }
 
-void Pozycje::ZastosujWewnatrz(const DaneOperacji& op) {
+void Pozycje::ZastosujWewnatrz(const DaneOperacji& op, const LiczbyOperacji& liczby) {
     const std::string_view waluta = (op.waluta.empty() || op.waluta == "zł") ? std::string_view("PLN") : op.waluta;
-    const Kwota szt = Parsuj(op.szt);
-    const Kwota kwota = Parsuj(op.kwota);
-    const Kwota prowizja = Parsuj(op.prowizja);
-    const std::int32_t numer = NumerInstrumentu(op.walorId);
+    const Kwota szt = liczby.szt;
+    const Kwota kwota = liczby.kwota;
+    const Kwota prowizja = liczby.prowizja;
+    const std::int32_t numer = liczby.numer;
 
     auto it = poNumerze_.find(numer);
     if (it == poNumerze_.end()) {

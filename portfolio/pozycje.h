@@ -6,6 +6,7 @@
 // operation's day.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +59,21 @@ struct DaneOperacji {
     std::string_view prowizja;
 };
 
+// The numbers of one operation: its Szt, Kwota, Prowizja and WalorID read as the rule
+// reads them. Read once, they serve every replay of the operation.
+struct LiczbyOperacji {
+    std::int32_t numer = 0;
+    Kwota szt;
+    Kwota kwota;
+    Kwota prowizja;
+
+    // No value when any of the four texts is not a number: the rule then changes nothing.
+    static std::optional<LiczbyOperacji> Odczytaj(const DaneOperacji& op);
+};
+
+// The texts of an API_PORTFEL row as the rule takes them, for day `dzien`.
+DaneOperacji DaneWiersza(const typOperacjaPortfela& wiersz, int dzien);
+
 class Pozycje {
 public:
     explicit Pozycje(DostepNotowan& notowania) : notowania_(&notowania) {}
@@ -66,16 +82,17 @@ public:
     // zero, an overflow) ends this operation's update silently: what was already changed
     // stays, and false is returned.
     bool Zastosuj(const DaneOperacji& op);
+    // The same with the numbers already read from `op` (LiczbyOperacji::Odczytaj); the
+    // texts Szt, Kwota, Prowizja and WalorID of `op` are not looked at again.
+    bool Zastosuj(const DaneOperacji& op, const LiczbyOperacji& liczby);
     // An API_PORTFEL row; a Data that is not a number fails the rule for this row alone.
     bool Zastosuj(const typOperacjaPortfela& wiersz);
-    // The same with the row's Data already read as a number.
-    bool Zastosuj(const typOperacjaPortfela& wiersz, int dzien);
 
     const std::vector<typPortfel>& Lista() const { return lista_; }
     Kwota Gotowka() const { return gotowka_; }
 
 private:
-    void ZastosujWewnatrz(const DaneOperacji& op);
+    void ZastosujWewnatrz(const DaneOperacji& op, const LiczbyOperacji& liczby);
 
     DostepNotowan* notowania_;
     std::vector<typPortfel> lista_;

@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/day.h"
 #include "portfolio/pozycje.h"
+#include "portfolio/przygotowany_portfel.h"
 #include "portfolio/ulamek.h"
 #include "portfolio/zlecenia_stale.h"
 #include "store/portfolio_values.h"
@@ -27,59 +28,41 @@ std::int32_t Numer32(std::string_view tekst) {
     return static_cast<std::int32_t>(*liczba);
 }
 
-std::string NazwaWyniku(ZrodloPortfela& zrodlo, std::int64_t portfel) {
-    auto wiersz = zrodlo.Portfel(portfel);
-    if (!wiersz) throw BladObliczen(wiersz.error());
-    // A missing row reads as empty texts, so it is named "[] ".
-    const std::string user = *wiersz ? (*wiersz)->user : std::string();
-    const std::string nazwa = *wiersz ? (*wiersz)->nazwa : std::string();
-    if (user == "-1") return nazwa;
-    auto uzytkownik = zrodlo.NazwaUzytkownika(user);
-    if (!uzytkownik) throw BladObliczen(uzytkownik.error());
-    return "[" + *uzytkownik + "] " + nazwa;
-}
+void Odtworz(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, int t, Pozycje& pozycje, const LogWyceny& log) {
+    const auto operacje = portfel.Operacje(t);
+    const auto zlecenia = portfel.ZleceniaStale(t);
 
-void Odtworz(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portfel, int t, Pozycje& pozycje,
-             const LogWyceny& log) {
-    auto operacje = zrodlo.Operacje(portfel, t);
-    if (!operacje) throw BladObliczen(operacje.error());
-    auto zlecenia = zrodlo.ZleceniaStale(portfel, t);
-    if (!zlecenia) throw BladObliczen(zlecenia.error());
-
-    WykonawcaZlecen wykonawca(notowania, zrodlo, pozycje);
+    WykonawcaZlecen wykonawca(notowania, portfel.Szczegoly(), pozycje);
     std::size_t nastepna = 0;
-    for (const typZlecenieStale& z : *zlecenia) {
-        if (!MiesiaceCzestotliwosci(z.Czestotliwosc())) {
+    for (const ZleceniePrzygotowane* z : zlecenia) {
+        if (!MiesiaceCzestotliwosci(z->czestotliwosc)) {
             // An unknown frequency would never advance the execution day.
-            log("Zlecenie stałe " + std::to_string(z.nrId) + " pominięte: Freq " + z.freq);
+            log("Zlecenie stałe " + std::to_string(z->wiersz.nrId) + " pominięte: Freq " + z->wiersz.freq);
             continue;
         }
-        for (const int w : DniWykonania(z, t)) {
-            while (nastepna < operacje->size()) {
-                const typOperacjaPortfela& o = (*operacje)[nastepna].get();
-                const auto dzien = o.Dzien();
-                if (!dzien) throw BladObliczen("'" + o.data + "' is not a valid integer value");
-                if (*dzien >= w) break;
-                if (*dzien >= std::numeric_limits<int>::min() && *dzien <= std::numeric_limits<int>::max()) {
-                    pozycje.Zastosuj(o, static_cast<int>(*dzien));
-                }
+        for (const int w : DniWykonania(z->dzienStartu, z->dzienKonca, z->czestotliwosc, t)) {
+            while (nastepna < operacje.size()) {
+                const OperacjaPrzygotowana& o = *operacje[nastepna];
+                if (!o.dzien) throw BladObliczen("'" + o.wiersz->data + "' is not a valid integer value");
+                if (*o.dzien >= w) break;
+                o.Zastosuj(pozycje);
                 ++nastepna;
             }
-            wykonawca.Wykonaj(z.nrId, z.jed, w, Kwota::zSurowej(z.Wartosc()));
+            wykonawca.Wykonaj(z->wiersz.nrId, z->wiersz.jed, w, z->wartosc);
         }
     }
-    for (; nastepna < operacje->size(); ++nastepna) pozycje.Zastosuj((*operacje)[nastepna].get());
+    for (; nastepna < operacje.size(); ++nastepna) operacje[nastepna]->Zastosuj(pozycje);
 }
 
-void Oblicz(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portfel, int dzien,
-            typWynikPortfela& wynik, const KontekstWyceny& kontekst) {
+void Oblicz(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, int dzien, typWynikPortfela& wynik,
+            const KontekstWyceny& kontekst) {
     const IndeksInstrumentow& indeks = notowania.Indeks();
     int t = dzien >= 1 ? dzien : kontekst.dzisiaj;
 
-    wynik.nazwa = NazwaWyniku(zrodlo, portfel);
+    wynik.nazwa = portfel.Nazwa();
 
     Pozycje pozycje(notowania);
-    Odtworz(notowania, zrodlo, portfel, t, pozycje, kontekst.log);
+    Odtworz(notowania, portfel, t, pozycje, kontekst.log);
 
     // Asked for today: value on the latest day every instrument has data for.
     if (dzien < 1) {
@@ -167,6 +150,12 @@ void Oblicz(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portf
 
 void ObliczStanPortfela(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::string_view waluta,
                         std::int64_t portfel, int dzien, typWynikPortfela& wynik, const KontekstWyceny& kontekst) {
+    PrzygotowanyPortfel przygotowany(zrodlo, portfel);
+    ObliczStanPortfela(notowania, przygotowany, waluta, dzien, wynik, kontekst);
+}
+
+void ObliczStanPortfela(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, std::string_view waluta, int dzien,
+                        typWynikPortfela& wynik, const KontekstWyceny& kontekst) {
     const auto start = std::chrono::steady_clock::now();
     kontekst.log("<P>ObliczStanPortfela");
     wynik = typWynikPortfela{};
@@ -175,7 +164,7 @@ void ObliczStanPortfela(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::s
     wynik.dzienZadany = dzien;
     wynik.waluta = std::string(waluta);
     try {
-        Oblicz(notowania, zrodlo, portfel, dzien, wynik, kontekst);
+        Oblicz(notowania, portfel, dzien, wynik, kontekst);
     } catch (const std::exception& e) {
         wynik.blad = e.what();
         kontekst.log(std::string("EXCEPT ") + e.what());

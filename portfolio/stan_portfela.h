@@ -16,6 +16,7 @@
 #include "common/kwota.h"
 #include "portfolio/log_wyceny.h"
 #include "portfolio/notowania.h"
+#include "portfolio/przygotowany_portfel.h"
 #include "portfolio/zrodlo_portfela.h"
 
 namespace tamrisk {
@@ -62,6 +63,11 @@ struct KontekstWyceny {
 // instrument has data. `wynik` is overwritten.
 void ObliczStanPortfela(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::string_view waluta,
                         std::int64_t portfel, int dzien, typWynikPortfela& wynik, const KontekstWyceny& kontekst);
+
+// The same on a portfolio's records read once for several computations (the same
+// results as reading them afresh).
+void ObliczStanPortfela(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, std::string_view waluta, int dzien,
+                        typWynikPortfela& wynik, const KontekstWyceny& kontekst);
 
 // Today as a day number, from the local calendar date.
 int DzisiajLokalnie();

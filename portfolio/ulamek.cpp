@@ -15,12 +15,13 @@ Int128 Abs(Int128 x) { return x < 0 ? -x : x; }
 Int128 Nwd(Int128 a, Int128 b) {
     a = Abs(a);
     b = Abs(b);
-    // Almost every value of a valuation fits 64 bits, where the gcd needs no 128-bit division.
+    // Almost every value of a valuation fits 64 bits, where the gcd needs no 128-bit
+    // division; a wider one usually fits after the first step.
     constexpr Int128 kMax64 = static_cast<Int128>(std::numeric_limits<std::uint64_t>::max());
-    if (a <= kMax64 && b <= kMax64) {
-        return static_cast<Int128>(std::gcd(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b)));
-    }
     while (b != 0) {
+        if (a <= kMax64 && b <= kMax64) {
+            return static_cast<Int128>(std::gcd(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b)));
+        }
         const Int128 r = a % b;
         a = b;
         b = r;

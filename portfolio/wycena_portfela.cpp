@@ -7,10 +7,12 @@ namespace tamrisk {
 WycenaPortfela WycenPortfel(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portfel,
                             const KontekstWyceny& kontekst) {
     WycenaPortfela w;
-    ObliczStanPortfela(notowania, zrodlo, "PLN", portfel, kontekst.dzisiaj, w.biezacy, kontekst);
+    // The portfolio's records are read and decoded once for the three computations.
+    PrzygotowanyPortfel przygotowany(zrodlo, portfel);
+    ObliczStanPortfela(notowania, przygotowany, "PLN", kontekst.dzisiaj, w.biezacy, kontekst);
     w.dzienDanych = w.biezacy.najwczesniejszaOstatniaData;
-    ObliczStanPortfela(notowania, zrodlo, "PLN", portfel, w.dzienDanych, w.biezacy, kontekst);
-    ObliczStanPortfela(notowania, zrodlo, "PLN", portfel, w.biezacy.najwczesniejszyPoprzedniDzien, w.poprzedni,
+    ObliczStanPortfela(notowania, przygotowany, "PLN", w.dzienDanych, w.biezacy, kontekst);
+    ObliczStanPortfela(notowania, przygotowany, "PLN", w.biezacy.najwczesniejszyPoprzedniDzien, w.poprzedni,
                        kontekst);
     if (w.poprzedni.wartosc != Kwota()) {
         try {

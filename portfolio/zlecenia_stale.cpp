@@ -28,17 +28,44 @@ std::optional<int> MiesiaceCzestotliwosci(std::int64_t freq) {
 }
 
 std::vector<int> DniWykonania(const typZlecenieStale& zlecenie, int doDnia) {
+    return DniWykonania(zlecenie.DzienStartu(), zlecenie.DzienKonca(), zlecenie.Czestotliwosc(), doDnia);
+}
+
+std::vector<int> DniWykonania(std::int64_t dzienStartu, std::int64_t dzienKonca, std::int64_t czestotliwosc,
+                              int doDnia) {
     std::vector<int> dni;
-    const auto miesiace = MiesiaceCzestotliwosci(zlecenie.Czestotliwosc());
+    const auto miesiace = MiesiaceCzestotliwosci(czestotliwosc);
     if (!miesiace) return dni;
-    std::int64_t w = zlecenie.DzienStartu();
-    const std::int64_t stop = zlecenie.DzienKonca();
+    std::int64_t w = dzienStartu;
     if (w < kNajwczesniejszyDzien || w > kNajpozniejszyDzien) return dni;
-    while (w < stop && w <= doDnia) {
+    while (w < dzienKonca && w <= doDnia) {
         dni.push_back(static_cast<int>(w));
         w = DodajMiesiace(static_cast<int>(w), *miesiace);
     }
     return dni;
+}
+
+SzczegolPrzygotowany SzczegolPrzygotowany::Z(const typSzczegolZlecenia& s) {
+    SzczegolPrzygotowany l;
+    l.nazwa = s.nazwa;
+    const std::int64_t numer = s.NumerWalora();
+    l.numer = (numer < std::numeric_limits<std::int32_t>::min() || numer > std::numeric_limits<std::int32_t>::max())
+                  ? 0
+                  : static_cast<std::int32_t>(numer);
+    l.udzial = Kwota::zSurowej(s.Udzial());
+    l.prowizja = Kwota::zSurowej(s.Prowizja());
+    return l;
+}
+
+const std::vector<SzczegolPrzygotowany>& SzczegolyZlecen::Linie(std::int64_t nrZlecenia) {
+    const auto znane = linie_.find(nrZlecenia);
+    if (znane != linie_.end()) return znane->second;
+    auto wiersze = zrodlo_->Szczegoly(nrZlecenia);
+    if (!wiersze) throw BladObliczen(wiersze.error());
+    std::vector<SzczegolPrzygotowany> linie;
+    linie.reserve(wiersze->size());
+    for (const typSzczegolZlecenia& s : *wiersze) linie.push_back(SzczegolPrzygotowany::Z(s));
+    return linie_.emplace(nrZlecenia, std::move(linie)).first->second;
 }
 
 std::string WykonawcaZlecen::TekstIlosci(Kwota kwota) {
@@ -72,17 +99,13 @@ const typZlecStale& WykonawcaZlecen::Zlecenie(std::int64_t nrZlecenia, const std
     typZlecStale z;
     z.numer = static_cast<std::uint16_t>(zapamietaj ? nrZlecenia : 0);
     z.kurs = KursWaluty::Dla(*notowania_, !WalutaKrajowa(jed), jed);
-    auto linie = zrodlo_->Szczegoly(nrZlecenia);
-    if (!linie) throw BladObliczen(linie.error());
-    for (const typSzczegolZlecenia& s : *linie) {
+    for (const SzczegolPrzygotowany& s : szczegoly_->Linie(nrZlecenia)) {
         typSzczegolStalego l;
         l.nazwa = s.nazwa;
-        const std::int64_t numer = s.NumerWalora();
-        l.numer = (numer < std::numeric_limits<std::int32_t>::min() || numer > std::numeric_limits<std::int32_t>::max())
-                      ? 0
-                      : static_cast<std::int32_t>(numer);
-        l.kwota = (Ulamek::Z(wart) * Ulamek::Z(Kwota::zSurowej(s.Udzial())) / Ulamek::Calkowita(100)).NaKwote();
-        l.prowizja = Kwota::zSurowej(s.Prowizja());
+        l.numer = s.numer;
+        l.kwota = (Ulamek::Z(wart) * Ulamek::Z(s.udzial) / Ulamek::Calkowita(100)).NaKwote();
+        l.prowizja = s.prowizja;
+        l.narzut = Ulamek::Calkowita(1) + Ulamek::Z(l.prowizja) / Ulamek::Calkowita(100);
         l.seria = notowania_->ZnajdzNotowania(l.numer);
         l.pierwszyDzien = notowania_->Rekord(l.seria).pierwszyDzien;
         l.ostatniDzien = notowania_->Rekord(l.seria).ostatniDzien;
@@ -114,22 +137,20 @@ void WykonawcaZlecen::Wykonaj(std::int64_t nrZlecenia, const std::string& jed, i
             if (q < z.najwczesniejszyWspolnyDzien || q > l.ostatniDzien) continue;
 
             const Ulamek kwotaWZleceniu = r * Ulamek::Z(l.kwota);
-            const Ulamek narzut = Ulamek::Calkowita(1) + Ulamek::Z(l.prowizja) / Ulamek::Calkowita(100);
-            const Kwota jednostki = (kwotaWZleceniu / (narzut * p)).NaKwote();
-            const std::string walorId = std::to_string(l.numer);
-            const std::string szt = TekstIlosci((Ulamek::Z(jednostki) / d).NaKwote());
-            const std::string kwota = TekstIlosci((kwotaWZleceniu / d).NaKwote());
+            const Kwota jednostki = (kwotaWZleceniu / (l.narzut * p)).NaKwote();
+            // Szt and Kwota are handed over as the amounts TekstIlosci writes, which read
+            // back exactly, so they go over as numbers and are not written and read again.
+            LiczbyOperacji liczby;
+            liczby.numer = l.numer;
+            liczby.szt = (Ulamek::Z(jednostki) / d).NaKwote();
+            liczby.kwota = (kwotaWZleceniu / d).NaKwote();
             DaneOperacji op;
             op.dzien = q;
-            op.walorId = walorId;
             op.walor = l.nazwa;
-            op.szt = szt;
             op.operacja = "0";
             op.dokl = "0";
             op.waluta = l.waluta;
-            op.kwota = kwota;
-            op.prowizja = "0";
-            pozycje_->Zastosuj(op);
+            pozycje_->Zastosuj(op, liczby);
         }
     } catch (const BladObliczen&) {
         // An execution that cannot be computed buys nothing more.

@@ -1,0 +1,84 @@
+#include "portfolio/przygotowany_portfel.h"
+
+#include <limits>
+#include <utility>
+
+#include "portfolio/ulamek.h"
+
+namespace tamrisk {
+
+OperacjaPrzygotowana OperacjaPrzygotowana::Z(const typOperacjaPortfela& wiersz) {
+    OperacjaPrzygotowana o;
+    o.wiersz = &wiersz;
+    o.dzien = wiersz.Dzien();
+    // The day does not take part in reading the numbers.
+    o.liczby = LiczbyOperacji::Odczytaj(DaneWiersza(wiersz, 0));
+    return o;
+}
+
+bool OperacjaPrzygotowana::Zastosuj(Pozycje& pozycje) const {
+    if (!dzien || *dzien < std::numeric_limits<int>::min() || *dzien > std::numeric_limits<int>::max()) return false;
+    return liczby && pozycje.Zastosuj(DaneWiersza(*wiersz, static_cast<int>(*dzien)), *liczby);
+}
+
+ZleceniePrzygotowane ZleceniePrzygotowane::Z(typZlecenieStale wiersz) {
+    ZleceniePrzygotowane z;
+    z.dzienStartu = wiersz.DzienStartu();
+    z.dzienKonca = wiersz.DzienKonca();
+    z.czestotliwosc = wiersz.Czestotliwosc();
+    z.wartosc = Kwota::zSurowej(wiersz.Wartosc());
+    z.wiersz = std::move(wiersz);
+    return z;
+}
+
+const std::string& PrzygotowanyPortfel::Nazwa() {
+    if (nazwa_) return *nazwa_;
+    auto wiersz = zrodlo_->Portfel(portfel_);
+    if (!wiersz) throw BladObliczen(wiersz.error());
+    // A missing row reads as empty texts, so it is named "[] ".
+    const std::string user = *wiersz ? (*wiersz)->user : std::string();
+    const std::string nazwa = *wiersz ? (*wiersz)->nazwa : std::string();
+    if (user == "-1") return nazwa_.emplace(nazwa);
+    auto uzytkownik = zrodlo_->NazwaUzytkownika(user);
+    if (!uzytkownik) throw BladObliczen(uzytkownik.error());
+    return nazwa_.emplace("[" + *uzytkownik + "] " + nazwa);
+}
+
+std::vector<const OperacjaPrzygotowana*> PrzygotowanyPortfel::Operacje(int dzien) {
+    const std::string tekst = std::to_string(dzien);
+    if (!operacjeDo_ || tekst > *operacjeDo_) {
+        operacjeDo_.reset();
+        operacje_.clear();
+        auto wiersze = zrodlo_->Operacje(portfel_, dzien);
+        if (!wiersze) throw BladObliczen(wiersze.error());
+        operacje_.reserve(wiersze->size());
+        for (const typOperacjaPortfela& w : *wiersze) operacje_.push_back(OperacjaPrzygotowana::Z(w));
+        operacjeDo_ = tekst;
+    }
+    std::vector<const OperacjaPrzygotowana*> wynik;
+    wynik.reserve(operacje_.size());
+    for (const OperacjaPrzygotowana& o : operacje_) {
+        if (o.wiersz->data <= tekst) wynik.push_back(&o);
+    }
+    return wynik;
+}
+
+std::vector<const ZleceniePrzygotowane*> PrzygotowanyPortfel::ZleceniaStale(int dzien) {
+    const std::string tekst = std::to_string(dzien);
+    if (!zleceniaDo_ || tekst > *zleceniaDo_) {
+        zleceniaDo_.reset();
+        zlecenia_.clear();
+        auto wiersze = zrodlo_->ZleceniaStale(portfel_, dzien);
+        if (!wiersze) throw BladObliczen(wiersze.error());
+        zlecenia_.reserve(wiersze->size());
+        for (typZlecenieStale& z : *wiersze) zlecenia_.push_back(ZleceniePrzygotowane::Z(std::move(z)));
+        zleceniaDo_ = tekst;
+    }
+    std::vector<const ZleceniePrzygotowane*> wynik;
+    for (const ZleceniePrzygotowane& z : zlecenia_) {
+        if (z.wiersz.start <= tekst) wynik.push_back(&z);
+    }
+    return wynik;
+}
+
+}  // namespace tamrisk
