@@ -55,11 +55,6 @@ WynikOperacji SprawdzRozmiarDataDb(const typDataDbHeader& naglowek, std::uint64_
     return Sukces();
 }
 
-bool ZapiszWartosc(MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien, std::uint32_t wartosc) {
-    const auto offset = OffsetWartosci(slot, dzien);
-    return offset && mapa.ZapiszU32(*offset, wartosc);
-}
-
 std::optional<std::uint32_t> CzytajWartosc(const MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien) {
     const auto offset = OffsetWartosci(slot, dzien);
     std::uint32_t wartosc = 0;

@@ -38,7 +38,10 @@ WynikOperacji SprawdzRozmiarDataDb(const typDataDbHeader& naglowek, std::uint64_
 
 // The value of slot s for day d: false (nothing written) when the day is outside the
 // store's span, the slot is past the last, or the place lies outside the mapping.
-bool ZapiszWartosc(MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien, std::uint32_t wartosc);
+inline bool ZapiszWartosc(MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien, std::uint32_t wartosc) {
+    const auto offset = OffsetWartosci(slot, dzien);
+    return offset && mapa.ZapiszU32(*offset, wartosc);
+}
 std::optional<std::uint32_t> CzytajWartosc(const MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien);
 
 // Sets a slot's whole block to 0; false when the block is not wholly inside the mapping.

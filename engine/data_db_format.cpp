@@ -16,11 +16,6 @@ std::size_t LiczbaUzytychSlotow(const typDataDbHeader& naglowek) {
     return n;
 }
 
-std::optional<std::size_t> OffsetWartosci(std::size_t slot, std::int64_t dzien) {
-    if (slot >= kLiczbaSlotow || !DzienWZakresie(dzien)) return std::nullopt;
-    return OffsetBloku(slot) + static_cast<std::size_t>(dzien - kPierwszyDzienMagazynu) * 4;
-}
-
 std::int64_t ObliczZmiane(std::int64_t ostatnia, std::int64_t poprzednia) {
     if (poprzednia == 0) return kZmianaBezPoprzedniej;
     // 128-bit so that header values read back from a damaged file cannot overflow.

@@ -57,7 +57,10 @@ constexpr std::uint16_t PrzytnijDzien(std::int64_t dzien) {
 
 // File offset of the value of slot s for day d; empty when the slot or the day has
 // no place in the layout.
-std::optional<std::size_t> OffsetWartosci(std::size_t slot, std::int64_t dzien);
+constexpr std::optional<std::size_t> OffsetWartosci(std::size_t slot, std::int64_t dzien) {
+    if (slot >= kLiczbaSlotow || !DzienWZakresie(dzien)) return std::nullopt;
+    return OffsetBloku(slot) + static_cast<std::size_t>(dzien - kPierwszyDzienMagazynu) * 4;
+}
 
 // (last - previous) x 100 / previous, in percent x 10000, rounded to the nearest whole
 // number with halves to the even neighbour; kZmianaBezPoprzedniej when previous is 0.

@@ -134,20 +134,6 @@ bool MapowaniePliku::Wyzeruj(std::size_t offset, std::size_t dlugosc) {
     return true;
 }
 
-bool MapowaniePliku::CzytajU32(std::size_t offset, std::uint32_t& wartosc) const {
-    std::byte b[4];
-    if (!Czytaj(offset, b)) return false;
-    wartosc = std::to_integer<std::uint32_t>(b[0]) | (std::to_integer<std::uint32_t>(b[1]) << 8) |
-              (std::to_integer<std::uint32_t>(b[2]) << 16) | (std::to_integer<std::uint32_t>(b[3]) << 24);
-    return true;
-}
-
-bool MapowaniePliku::ZapiszU32(std::size_t offset, std::uint32_t wartosc) {
-    const std::byte b[4] = {std::byte(wartosc & 0xFF), std::byte((wartosc >> 8) & 0xFF),
-                            std::byte((wartosc >> 16) & 0xFF), std::byte((wartosc >> 24) & 0xFF)};
-    return Zapisz(offset, b);
-}
-
 WynikOperacji MapowaniePliku::Utrwal() {
     if (adres_ != nullptr && ::msync(adres_, rozmiar_, MS_SYNC) != 0) {
         return Blad{std::string("msync: ") + std::strerror(errno)};

@@ -60,9 +60,24 @@ public:
     bool Zapisz(std::size_t offset, std::span<const std::byte> zrodlo);
     bool Wyzeruj(std::size_t offset, std::size_t dlugosc);
 
-    // Little-endian 32-bit value helpers over the same checks.
-    bool CzytajU32(std::size_t offset, std::uint32_t& wartosc) const;
-    bool ZapiszU32(std::size_t offset, std::uint32_t wartosc);
+    // Little-endian 32-bit value helpers over the same checks (inline: the build writes
+    // one value per archive line through them).
+    bool CzytajU32(std::size_t offset, std::uint32_t& wartosc) const {
+        std::byte b[4];
+        if (!Czytaj(offset, b)) return false;
+        wartosc = std::to_integer<std::uint32_t>(b[0]) | (std::to_integer<std::uint32_t>(b[1]) << 8) |
+                  (std::to_integer<std::uint32_t>(b[2]) << 16) | (std::to_integer<std::uint32_t>(b[3]) << 24);
+        return true;
+    }
+    bool ZapiszU32(std::size_t offset, std::uint32_t wartosc) {
+        if (tryb_ != Tryb::Zapis || !Miesci(offset, 4)) return false;
+        auto* p = static_cast<std::byte*>(adres_) + offset;
+        p[0] = std::byte(wartosc & 0xFF);
+        p[1] = std::byte((wartosc >> 8) & 0xFF);
+        p[2] = std::byte((wartosc >> 16) & 0xFF);
+        p[3] = std::byte((wartosc >> 24) & 0xFF);
+        return true;
+    }
 
     // Flushes the mapped pages and the file to the disk (before a rename makes the
     // file visible under its final name).
