@@ -199,7 +199,7 @@ void BM_PobierzPrzyrostowo30Dni(benchmark::State& state) {
     kp.hostSerwera = "127.0.0.1:" + std::to_string(*port);
     KlientSerwera klient(kp);
     HostSilnika host;
-    KontekstSilnika ks{*baza, *log, klient, host, dane, FormatyLokalne::polskie()};
+    KontekstSilnika ks{*baza, *log, klient, host, dane, FormatyLokalne::polskie(), {}};
     std::vector<std::int32_t> lista;
     for (const ds::Instrument* i : ds::NotowaneNaDzien(*ds::ZnajdzGrupe(d, grupa), dzis)) lista.push_back(i->lp);
 
