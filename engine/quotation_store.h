@@ -61,9 +61,11 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
 
 // Merges a quotation archive into the existing Data/<group>/data.db: an instrument
 // already in the file has its block zeroed and rewritten, a new one gets the next free
-// slot and the file grows by one block for it. Works in place. False (logged as
-// "EXCEPT Line 4304: ...") when the file is missing or damaged or the archive broken;
-// the header as far as it got is still written.
+// slot and the file grows by one block for it. The merge is done on a copy,
+// data.db.nowy beside the file, renamed over it only when complete, so on failure
+// (logged as "EXCEPT Line 4304: ...": the file missing or damaged, the archive broken)
+// or when the process is killed the previous store stays as it was. `naglowek` receives
+// the header as far as the merge got.
 bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::string_view archiwum,
                    typDataDbHeader& naglowek);
 

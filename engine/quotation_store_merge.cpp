@@ -1,4 +1,5 @@
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -127,6 +128,16 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         k.log.ZapiszLog("EXCEPT Line 4304: " + tekst);
         return false;
     };
+    // The merge works on a copy beside the store, renamed over it only when complete:
+    // a process killed mid-merge (the service ends a pass it cannot stop within 3 s)
+    // must not leave a half-rewritten block in the only store there is.
+    std::optional<std::filesystem::path> tymczasowy;
+    auto usunTymczasowy = [&] {
+        if (tymczasowy) {
+            std::error_code ec;
+            std::filesystem::remove(*tymczasowy, ec);
+        }
+    };
     try {
         auto plik = SciezkaDataDb(k.katalogDanych, grupa);
         if (!plik.ok()) return blad(plik.error());
@@ -140,8 +151,19 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         auto zip = ArchiwumZip::ZPamieci(archiwum);
         if (!zip.ok()) return blad(zip.error());
 
-        auto otwarta = MapowaniePliku::Otworz(*plik, MapowaniePliku::Tryb::Zapis, rozmiar);
-        if (!otwarta.ok()) return blad(otwarta.error());
+        // A leftover of a killed build or merge goes first: it may be read-only, and a
+        // copy onto it would fail.
+        tymczasowy = plik->parent_path() / "data.db.nowy";
+        std::filesystem::remove(*tymczasowy, ec);
+        if (!std::filesystem::copy_file(*plik, *tymczasowy, ec) || ec) {
+            usunTymczasowy();
+            return blad(plik->string() + ": " + ec.message());
+        }
+        auto otwarta = MapowaniePliku::Otworz(*tymczasowy, MapowaniePliku::Tryb::Zapis, rozmiar);
+        if (!otwarta.ok()) {
+            usunTymczasowy();
+            return blad(otwarta.error());
+        }
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
         const std::int64_t start = k.tiki();
@@ -173,7 +195,7 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
                     RozmiarPliku(indeks.ExistCount + indeks.NewCount));
                 mapa.reset();
                 if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-                auto wieksza = MapowaniePliku::Otworz(*plik, MapowaniePliku::Tryb::Zapis, nowy);
+                auto wieksza = MapowaniePliku::Otworz(*tymczasowy, MapowaniePliku::Tryb::Zapis, nowy);
                 if (!wieksza.ok()) return Blad{wieksza.error()};
                 mapa.emplace(std::move(*wieksza));
                 if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
@@ -194,8 +216,19 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         const bool bylaMapa = mapa.has_value();
         mapa.reset();
         if (bylaMapa && k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-        return wynik.ok();
+        // As with a fresh build, no flush before the rename (see ZbudujDataDb).
+        if (!wynik.ok()) {
+            usunTymczasowy();
+            return false;
+        }
+        std::filesystem::rename(*tymczasowy, *plik, ec);
+        if (ec) {
+            usunTymczasowy();
+            return blad("data.db: " + ec.message());
+        }
+        return true;
     } catch (const std::exception& e) {
+        usunTymczasowy();
         return blad(e.what());
     }
 }

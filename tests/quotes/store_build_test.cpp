@@ -350,5 +350,61 @@ TEST(StoreMerge, MissingStoreFails) {
     EXPECT_TRUE(m.log.Zawiera("EXCEPT Line 4304: ")) << m.log.Wszystko();
 }
 
+TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
+    test::TempDir tmp;
+    auto wpisyOd = [](int od, int do_, const char* wartosc) {
+        std::vector<std::pair<std::string, std::string>> w;
+        for (int i = od; i <= do_; ++i) w.push_back({std::to_string(i) + ".txt", TekstWpisu({{"20130102", wartosc}})});
+        return w;
+    };
+    {
+        Magazyn m(tmp.path());
+        auto n = NowyNaglowek();
+        ASSERT_TRUE(ZbudujDataDb(m.kontekst, "G", ZbudujZip(wpisyOd(1, 30, "1")), *n));
+    }
+    const std::string przed = test::readFile(tmp / "Data/G/data.db");
+
+    // Every stored instrument replaced (each block zeroed first) and ten new ones.
+    const std::string zip = ZbudujZip(wpisyOd(1, 40, "2"));
+
+    const pid_t dziecko = ::fork();
+    ASSERT_GE(dziecko, 0);
+    if (dziecko == 0) {
+        // The merge dies without any chance to clean up once its 20th entry is written
+        // (each entry ends with two "#>>> " lines).
+        Magazyn m(tmp.path());
+        int linii = 0;
+        m.log.log = std::make_unique<LogSilnika>(
+            "/nonexistent", true, true, FormatyLokalne::polskie(), TerazLokalnie,
+            [&](const std::filesystem::path&, const std::string& linia) {
+                if (linia.find("#>>> ") != std::string::npos && ++linii == 40) ::raise(SIGKILL);
+            });
+        KontekstMagazynu k{*m.log.log, tmp.path(), FormatyLokalne::polskie(), {}};
+        auto n = std::make_unique<typDataDbHeader>();
+        AktualizujOLD(k, "G", zip, *n);
+        ::_exit(0);
+    }
+    int stan = 0;
+    ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
+    ASSERT_TRUE(WIFSIGNALED(stan) && WTERMSIG(stan) == SIGKILL);
+
+    EXPECT_TRUE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));  // the abandoned merge
+    ASSERT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
+    Magazyn m(tmp.path());
+    auto n = NowyNaglowek();
+    ASSERT_TRUE(CzytajNaglowek(m.kontekst, "G", *n)) << m.log.Wszystko();
+    EXPECT_EQ(n->wpisy[0].Nr, 1);
+    EXPECT_EQ(n->wpisy[29].Nr, 30);
+    EXPECT_EQ(n->wpisy[30].Nr, 0);
+
+    // The next merge starts from the old store again and completes.
+    ASSERT_TRUE(AktualizujOLD(m.kontekst, "G", zip, *n)) << m.log.Wszystko();
+    const std::string po = test::readFile(tmp / "Data/G/data.db");
+    EXPECT_EQ(po.size(), przed.size() + 10 * 43828u);
+    EXPECT_EQ(U32(po, *OffsetWartosci(0, 41276)), 20000u);
+    EXPECT_EQ(U32(po, *OffsetWartosci(39, 41276)), 20000u);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));
+}
+
 }  // namespace
 }  // namespace tamrisk
