@@ -28,11 +28,6 @@ std::optional<std::int32_t> NumerInstrumentu(std::string_view tekst) {
 
 }  // namespace
 
-Kwota Sprawdzona(Kwota kwota) {
-    if (!kwota.poprawna()) throw BladObliczen(kwota.sprawdz().error());
-    return kwota;
-}
-
 bool WalutaKrajowa(std::string_view waluta) { return waluta == "PLN" || waluta == "pkt" || waluta == "zł"; }
 
 KursWaluty KursWaluty::Dla(DostepNotowan& notowania, bool obcy, std::string_view waluta) {

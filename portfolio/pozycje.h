@@ -14,6 +14,7 @@
 
 #include "common/kwota.h"
 #include "portfolio/notowania.h"
+#include "portfolio/ulamek.h"
 #include "store/portfolio_db.h"
 
 namespace tamrisk {
@@ -101,6 +102,10 @@ private:
 };
 
 // A checked amount: an invalid one (overflow, division by zero) throws BladObliczen.
-Kwota Sprawdzona(Kwota kwota);
+// Inline: the replay checks several amounts of every operation.
+inline Kwota Sprawdzona(Kwota kwota) {
+    if (!kwota.poprawna()) throw BladObliczen(kwota.sprawdz().error());
+    return kwota;
+}
 
 }  // namespace tamrisk
