@@ -62,11 +62,13 @@ fi
 
 say "Budowanie ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" --target AktSRV tamrisk-cli tamrisk-dataserver tamrisk-update
+cmake --build "$build_dir" --parallel "$(nproc)" --target AktSRV tamrisk-cli tamrisk-dataserver tamrisk-update \
+  tamrisk-portfel tamrisk_portfolio_templates
 bin_aktsrv="$build_dir/service/AktSRV"
 bin_cli="$build_dir/tools/cli/tamrisk-cli"
 bin_server="$build_dir/tools/tamrisk-dataserver"
 bin_update="$build_dir/tools/update/tamrisk-update"
+bin_portfel="$build_dir/portfolio/cli/tamrisk-portfel"
 
 say "Dane przykładowe"
 if [ ! -d "$demo_dir/dane" ]; then
@@ -168,6 +170,13 @@ for f in "$data_root"/Data/*/data.db; do
   [ -f "$f" ] && printf '  %-40s %10s bajtów\n' "${f#"$data_root"/}" "$(stat -c %s "$f")"
 done
 
+say "Portfel przykładowy wyceniony na pobranych notowaniach"
+# The setup program's default template, as a demo user's portfele.db (the user's own
+# portfolio file is never touched).
+portfele="$demo_dir/portfele.db"
+cp "$build_dir/store/templates/PRZY.db" "$portfele"
+"$bin_portfel" --portfele "$portfele" || echo "(wycena nie powiodła się; zob. wyżej)"
+
 say "Usługa działa dalej"
 cat <<TXT
   AktSRV: pid $(cat "$demo_dir/aktsrv.pid"), port 127.0.0.1:$port, katalog danych $data_root
@@ -179,6 +188,7 @@ cat <<TXT
   $bin_cli full-check              # sprawdzenie wszystkiego od nowa
   $bin_cli watch Waluty off        # przestań obserwować grupę
   $bin_cli set Auto 0              # wyłącz aktualizację automatyczną
+  $bin_portfel --portfele $portfele --json   # wycena portfeli
   printf 'Help\\r\\n' | nc -q1 127.0.0.1 $port   # protokół wierszowy wprost
 
   Zatrzymanie: scripts/demo.sh stop
