@@ -1,33 +1,13 @@
-// Replays the kept fuzz corpus through the fuzz entry points in the normal build.
+// Replays the kept fuzz corpus of the reply splitter and the digest check.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
+#include "corpus_replay.h"
 #include "fuzz_entries.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-std::filesystem::path Korpus(const std::string& nazwa) {
-    return std::filesystem::path(TAMRISK_FUZZ_CORPUS) / nazwa;
-}
+using tamrisk::fuzz::OdtworzKorpus;
 
-template <typename F>
-void Odtworz(const std::string& nazwa, F sprawdz) {
-    std::size_t ile = 0;
-    for (const auto& wpis : std::filesystem::directory_iterator(Korpus(nazwa))) {
-        if (!wpis.is_regular_file()) continue;
-        const std::string dane = tamrisk::test::readFile(wpis.path());
-        EXPECT_EQ(sprawdz(reinterpret_cast<const std::uint8_t*>(dane.data()), dane.size()), "")
-            << wpis.path().filename();
-        ++ile;
-    }
-    EXPECT_GT(ile, 0u) << "empty corpus " << nazwa;
-}
-
-TEST(FuzzCorpus, RozbijOdpowiedz) { Odtworz("rozbij", tamrisk::fuzz::SprawdzRozbijOdpowiedz); }
-TEST(FuzzCorpus, SprawdzMD5) { Odtworz("md5", tamrisk::fuzz::SprawdzSprawdzMD5); }
+TEST(FuzzCorpus, RozbijOdpowiedz) { OdtworzKorpus("rozbij", tamrisk::fuzz::SprawdzRozbijOdpowiedz); }
+TEST(FuzzCorpus, SprawdzMD5) { OdtworzKorpus("md5", tamrisk::fuzz::SprawdzSprawdzMD5); }
 
 }  // namespace
