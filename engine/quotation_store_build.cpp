@@ -9,6 +9,7 @@
 #include "engine/archive_lines.h"
 #include "engine/archive_zip.h"
 #include "engine/data_db.h"
+#include "engine/data_db_replacement.h"
 #include "engine/quotation_store.h"
 #include "engine/quotation_store_detail.h"
 
@@ -130,13 +131,6 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
         k.log.ZapiszLog("EXCEPT Line 3972: " + tekst);
         return false;
     };
-    std::optional<std::filesystem::path> tymczasowy;
-    auto usunTymczasowy = [&] {
-        if (tymczasowy) {
-            std::error_code ec;
-            std::filesystem::remove(*tymczasowy, ec);
-        }
-    };
     try {
         auto katalog = KatalogGrupy(k.katalogDanych, grupa);
         if (!katalog.ok()) return blad(katalog.error());
@@ -154,12 +148,9 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
                         std::to_string(kLiczbaSlotow));
         }
 
-        tymczasowy = *katalog / "data.db.nowy";
-        auto utworzona = MapowaniePliku::Utworz(*tymczasowy, RozmiarPliku(wpisy));
-        if (!utworzona.ok()) {
-            usunTymczasowy();
-            return blad(utworzona.error());
-        }
+        ZastepczyDataDb nowy(*katalog / "data.db");
+        auto utworzona = MapowaniePliku::Utworz(nowy.sciezka(), RozmiarPliku(wpisy));
+        if (!utworzona.ok()) return blad(utworzona.error());
         std::optional<MapowaniePliku> mapa(std::move(*utworzona));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
         const std::int64_t start = k.tiki();
@@ -183,19 +174,10 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
         // (ext4 starts writing a file out when it replaces another by rename).
         mapa.reset();
         if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-        if (!wynik.ok()) {
-            usunTymczasowy();
-            return false;
-        }
-        std::error_code ec;
-        std::filesystem::rename(*tymczasowy, *katalog / "data.db", ec);
-        if (ec) {
-            usunTymczasowy();
-            return blad("data.db: " + ec.message());
-        }
+        if (!wynik.ok()) return false;
+        if (auto ec = nowy.ZastapOryginal()) return blad("data.db: " + ec.message());
         return true;
     } catch (const std::exception& e) {
-        usunTymczasowy();
         return blad(e.what());
     }
 }

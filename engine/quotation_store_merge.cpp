@@ -9,6 +9,7 @@
 #include "engine/archive_lines.h"
 #include "engine/archive_zip.h"
 #include "engine/data_db.h"
+#include "engine/data_db_replacement.h"
 #include "engine/quotation_store.h"
 #include "engine/quotation_store_detail.h"
 
@@ -131,13 +132,6 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
     // The merge works on a copy beside the store, renamed over it only when complete:
     // a process killed mid-merge (the service ends a pass it cannot stop within 3 s)
     // must not leave a half-rewritten block in the only store there is.
-    std::optional<std::filesystem::path> tymczasowy;
-    auto usunTymczasowy = [&] {
-        if (tymczasowy) {
-            std::error_code ec;
-            std::filesystem::remove(*tymczasowy, ec);
-        }
-    };
     try {
         auto plik = SciezkaDataDb(k.katalogDanych, grupa);
         if (!plik.ok()) return blad(plik.error());
@@ -153,17 +147,13 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
 
         // A leftover of a killed build or merge goes first: it may be read-only, and a
         // copy onto it would fail.
-        tymczasowy = plik->parent_path() / "data.db.nowy";
-        std::filesystem::remove(*tymczasowy, ec);
-        if (!std::filesystem::copy_file(*plik, *tymczasowy, ec) || ec) {
-            usunTymczasowy();
+        ZastepczyDataDb nowy(*plik);
+        std::filesystem::remove(nowy.sciezka(), ec);
+        if (!std::filesystem::copy_file(*plik, nowy.sciezka(), ec) || ec) {
             return blad(plik->string() + ": " + ec.message());
         }
-        auto otwarta = MapowaniePliku::Otworz(*tymczasowy, MapowaniePliku::Tryb::Zapis, rozmiar);
-        if (!otwarta.ok()) {
-            usunTymczasowy();
-            return blad(otwarta.error());
-        }
+        auto otwarta = MapowaniePliku::Otworz(nowy.sciezka(), MapowaniePliku::Tryb::Zapis, rozmiar);
+        if (!otwarta.ok()) return blad(otwarta.error());
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
         const std::int64_t start = k.tiki();
@@ -190,12 +180,12 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
             if (indeks.NewCount > 0) {
                 // Grown by one block per new instrument, and at least to the end of the
                 // last new block.
-                const std::size_t nowy = std::max<std::size_t>(
+                const std::size_t nowyRozmiar = std::max<std::size_t>(
                     mapa->rozmiar() + indeks.NewCount * kRozmiarBloku,
                     RozmiarPliku(indeks.ExistCount + indeks.NewCount));
                 mapa.reset();
                 if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-                auto wieksza = MapowaniePliku::Otworz(*tymczasowy, MapowaniePliku::Tryb::Zapis, nowy);
+                auto wieksza = MapowaniePliku::Otworz(nowy.sciezka(), MapowaniePliku::Tryb::Zapis, nowyRozmiar);
                 if (!wieksza.ok()) return Blad{wieksza.error()};
                 mapa.emplace(std::move(*wieksza));
                 if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
@@ -217,18 +207,10 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         mapa.reset();
         if (bylaMapa && k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
         // As with a fresh build, no flush before the rename (see ZbudujDataDb).
-        if (!wynik.ok()) {
-            usunTymczasowy();
-            return false;
-        }
-        std::filesystem::rename(*tymczasowy, *plik, ec);
-        if (ec) {
-            usunTymczasowy();
-            return blad("data.db: " + ec.message());
-        }
+        if (!wynik.ok()) return false;
+        if (auto bladZamiany = nowy.ZastapOryginal()) return blad("data.db: " + bladZamiany.message());
         return true;
     } catch (const std::exception& e) {
-        usunTymczasowy();
         return blad(e.what());
     }
 }
