@@ -47,9 +47,12 @@ protected:
         auto b = OtworzUstawieniaInstalatora(plikUstawien, {});
         ASSERT_TRUE(b) << b.error();
         ASSERT_TRUE(b->Wykonaj("CREATE TABLE Duza (a TEXT)"));
+        auto tr = Transakcja::Rozpocznij(*b);
+        ASSERT_TRUE(tr);
         for (int i = 0; i < 400; ++i)
             ASSERT_TRUE(b->Wykonaj("INSERT INTO Duza VALUES (?)", {std::string(500, static_cast<char>('a' + i % 26))}));
         ASSERT_TRUE(b->Wykonaj("CREATE INDEX DuzaA ON Duza(a)"));
+        ASSERT_TRUE(tr->Zatwierdz());
     }
 };
 
