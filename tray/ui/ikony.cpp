@@ -4,6 +4,10 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+// The pictures are compiled into this static library; its resource initialiser
+// is not linked in by itself.
+static void ZaladujZasobyIkon() { Q_INIT_RESOURCE(ikony); }
+
 namespace tamrisk::tray {
 
 QIcon Ikony::ZSvg(const QString& zasob) {
@@ -22,6 +26,7 @@ QIcon Ikony::ZSvg(const QString& zasob) {
 }
 
 Ikony::Ikony() {
+    ZaladujZasobyIkon();
     for (int i = 0; i < 3; ++i) normalne_.push_back(ZSvg(QStringLiteral(":/tray/stan%1.svg").arg(i)));
     for (int i = 0; i < 8; ++i) klatki_.push_back(ZSvg(QStringLiteral(":/tray/pobieranie%1.svg").arg(i)));
     zamknij_ = ZSvg(QStringLiteral(":/tray/zamknij.svg"));
