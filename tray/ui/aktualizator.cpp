@@ -127,6 +127,8 @@ Aktualizator::Aktualizator(KonfiguracjaAktualizatora konfiguracja, InterfejsReje
 
 Aktualizator::~Aktualizator() {
     konczy_ = true;
+    // The link's handlers use the model: it goes first.
+    lacze_.reset();
     ikona_.hide();
 }
 
@@ -212,9 +214,8 @@ void Aktualizator::InitProcess() {
     // 14.
     Loguj("End Init Process", 1);
     // 15. The service link.
-    lacze_ = new LaczeUslugi(
-        k_.port, [this](const std::string& l) { ObsluzLinie(l); }, [this] { model_->Wejdz(StanLacza::Rozlaczony); },
-        this);
+    lacze_ = std::make_unique<LaczeUslugi>(
+        k_.port, [this](const std::string& l) { ObsluzLinie(l); }, [this] { model_->Wejdz(StanLacza::Rozlaczony); });
     lacze_->Start();
     // 16. The icon.
     PokazIkone();
@@ -340,7 +341,7 @@ void Aktualizator::ShowURL(int typ, const std::string& ladunek) {
                 // until then later lines wait in the link's queue.
                 lacze_->Wstrzymaj();
                 podglad_->PokazWiadomosc(kNaglowekListy, NaQ(ListaHash(ladunek)),
-                                         [l = QPointer<LaczeUslugi>(lacze_)] {
+                                         [l = QPointer<LaczeUslugi>(lacze_.get())] {
                                              if (l) l->Wznow();
                                          });
             }

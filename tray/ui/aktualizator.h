@@ -76,7 +76,7 @@ public:
     MenuZasobnika& Menu() { return *menu_; }
     QMenu& MenuPodgladu() { return menuPodgladu_; }
     QSystemTrayIcon& Ikona() { return ikona_; }
-    LaczeUslugi* Lacze() { return lacze_; }
+    LaczeUslugi* Lacze() { return lacze_.get(); }
     DialogListy& Lista() { return *lista_; }
     DialogProxy& Proxy() { return *proxy_; }
     OknoOProgramie& OProgramie() { return *oProgramie_; }
@@ -132,7 +132,7 @@ private:
     std::unique_ptr<OknoOProgramie> oProgramie_;
     QMenu menuPodgladu_;
     QSystemTrayIcon ikona_;
-    LaczeUslugi* lacze_ = nullptr;
+    std::unique_ptr<LaczeUslugi> lacze_;
     QTimer initTimer_;
     QTimer polaczenie_;
     QTimer animacja_;

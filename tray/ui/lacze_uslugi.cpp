@@ -24,6 +24,13 @@ LaczeUslugi::LaczeUslugi(std::uint16_t port, Obsluga obsluga, Utrata utrata, QOb
     });
 }
 
+LaczeUslugi::~LaczeUslugi() {
+    // The socket reports its own closing while it is destroyed, after the members
+    // its handlers use: nothing of it may reach them any more.
+    gniazdo_.disconnect(this);
+    gniazdo_.abort();
+}
+
 void LaczeUslugi::Start() {
     if (proby_ == 0) Polacz();
 }

@@ -38,6 +38,7 @@ public:
     static constexpr int kMaksOdstepMs = 10000;
 
     LaczeUslugi(std::uint16_t port, Obsluga obsluga, Utrata utrata, QObject* rodzic = nullptr);
+    ~LaczeUslugi() override;
 
     // Starts connecting (once).
     void Start();
