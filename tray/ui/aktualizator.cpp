@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QUrl>
 
 #include <fstream>
@@ -54,6 +55,13 @@ Baza PustaBaza() {
     auto b = Baza::Otworz(":memory:", TrybOtwarcia::OdczytZapis, true);
     if (!b) throw std::runtime_error("sqlite: " + b.error());
     return std::move(b).value();
+}
+
+// Maximised; the size is also set outright, for a desktop whose window manager is
+// not running yet.
+void Maksymalizuj(QWidget& okno) {
+    if (const QScreen* ekran = QGuiApplication::primaryScreen()) okno.setGeometry(ekran->availableGeometry());
+    okno.setWindowState(Qt::WindowMaximized);
 }
 
 }  // namespace
@@ -367,14 +375,14 @@ void Aktualizator::PokazKomunikat(const QString& adres, bool modalnie) {
         if (modalnie) {
             OknoKomunikatu okno(QUrl(adres), rozmowy_);
             ostatnieOkno_ = &okno;
-            okno.setWindowState(Qt::WindowMaximized);
+            Maksymalizuj(okno);
             okno.exec();
             return;
         }
         // Shown for 10 s and then closed, without holding up the UI thread.
         auto* okno = new OknoKomunikatu(QUrl(adres), rozmowy_);
         okno->setAttribute(Qt::WA_DeleteOnClose);
-        okno->setWindowState(Qt::WindowMaximized);
+        Maksymalizuj(*okno);
         okno->show();
         ostatnieOkno_ = okno;
         QTimer::singleShot(kCzasKomunikatuMs, okno, &QWidget::close);

@@ -43,6 +43,7 @@ DialogListy::DialogListy(const Ikony& ikony, Wysylacz wyslij, QWidget* rodzic)
     lista_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     lista_->setColumnWidth(0, 22);
     lista_->setColumnWidth(1, 360);
+    lista_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lista_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* debug = new QAction(QStringLiteral("Debug"), lista_);
     debug->setVisible(false);

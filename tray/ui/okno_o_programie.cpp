@@ -40,6 +40,7 @@ OknoOProgramie::OknoOProgramie(const KontaktProducenta& kontakt, QWidget* rodzic
     auto* panel = new QLabel(this);
     panel->setGeometry(108, 92, 294, 170);
     panel->setWordWrap(true);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel->setTextFormat(Qt::RichText);
     panel->setOpenExternalLinks(false);
     panel->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,215); border: 1px solid #0d2f5c;"
