@@ -104,6 +104,14 @@ TEST_F(Lacze, FollowsTheRealServiceThroughAPassAKillAndARestart) {
     EXPECT_TRUE(Wlaczona(Pozycja::Pobierz));
     EXPECT_EQ(rejestr.czytaj(Korzen::Maszyna, kKluczProduktu, "Aktualizacja"), "0");
 
+    // The service may run as root and the tray program as a user: what the service and
+    // its pass write must be readable by others (under the usual umask 022).
+    for (const auto& w : fs::recursive_directory_iterator(dane)) {
+        const auto prawa = w.status().permissions();
+        const auto potrzebne = w.is_directory() ? (fs::perms::others_read | fs::perms::others_exec) : fs::perms::others_read;
+        EXPECT_EQ(prawa & potrzebne, potrzebne) << w.path();
+    }
+
     usluga->Sygnal(SIGKILL);
     ASSERT_TRUE(usluga->Czekaj(10s));
     ASSERT_TRUE(Czekaj(StanLacza::Rozlaczony));
