@@ -58,6 +58,7 @@ protected:
         KonfiguracjaAktualizatora k;
         k.port = port;
         k.katalogDanych = dane;
+        k.priorytetJalowy = false;
         k.katalogUzytkownika = uzytkownik;
         k.katalogProgramuDomyslny = root / "opt/Harvenco/Tamrisk/";
         k.formaty = FormatyLokalne::polskie();

@@ -183,7 +183,7 @@ void Aktualizator::InitProcess() {
                          : QCoreApplication::applicationVersion().toStdString()),
           1);
     // 9. Idle priority.
-    if (!UstawPriorytetJalowy()) Loguj("Nie obnizono priorytetu procesu", 1);
+    if (k_.priorytetJalowy && !UstawPriorytetJalowy()) Loguj("Nie obnizono priorytetu procesu", 1);
     // 10. settings.db: the check and the user's safety copy.
     {
         const std::string haslo = HasloBazy(rejestr_);

@@ -56,6 +56,9 @@ struct KonfiguracjaAktualizatora {
     int opoznienieMs = 1000;
     int opoznienieSleepMs = 30000;
     std::function<std::unique_ptr<MenedzerUslug>()> menedzerUslug;
+    // InitProcess lowers the process to idle priority; a test process that runs
+    // other work must not starve itself.
+    bool priorytetJalowy = true;
 };
 
 class Aktualizator : public QObject {
@@ -86,6 +89,10 @@ public:
     int LiczbaAfterUpdate() const { return liczbaAfterUpdate_; }
     // The last balloon shown (title, text), for tests and the log.
     const QString& OstatniDymek() const { return ostatniDymek_; }
+    // A balloon waiting for the icon to become visible.
+    const QString& DymekOczekujacy() const { return dymekOczekujacy_; }
+    // True while no notification area exists and the program keeps looking.
+    bool SzukaZasobnika() const { return szukajZasobnika_.isActive(); }
 
     // Runs a menu command as a click on its item would.
     void Wykonaj(Pozycja p);
