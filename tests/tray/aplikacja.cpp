@@ -46,3 +46,9 @@ bool CzekajNa(const std::function<bool()>& warunek, std::chrono::milliseconds li
 }
 
 }  // namespace tamrisk::test
+
+// Under LeakSanitizer: the font and desktop-bus libraries a QApplication loads keep
+// caches for the process's life that they never free. Our own code is still checked.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libglib-2.0.so\n";
+}
