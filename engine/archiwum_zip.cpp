@@ -1,4 +1,4 @@
-#include "engine/archive_zip.h"
+#include "engine/archiwum_zip.h"
 
 #include <zip.h>
 

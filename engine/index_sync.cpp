@@ -7,7 +7,7 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "engine/endpoints.h"
-#include "engine/sql_text.h"
+#include "engine/private/sql_text.h"
 
 namespace tamrisk {
 

@@ -6,7 +6,7 @@
 #include "common/day.h"
 #include "engine/endpoints.h"
 #include "engine/envelope.h"
-#include "engine/sql_text.h"
+#include "engine/private/sql_text.h"
 
 namespace tamrisk {
 

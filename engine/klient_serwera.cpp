@@ -1,4 +1,4 @@
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
 
 #include <chrono>
 #include <fstream>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/connection.h"
+#include "engine/konfiguracja_polaczenia.h"
 
 namespace tamrisk {
 

@@ -1,4 +1,4 @@
-#include "engine/connection.h"
+#include "engine/konfiguracja_polaczenia.h"
 
 #include <charconv>
 #include <mutex>
@@ -15,7 +15,7 @@ std::uint16_t PortProxyZTekstu(std::string_view tekst) {
     return port;
 }
 
-void GlobalnyCurl();  // http_client.cpp
+void GlobalnyCurl();  // klient_serwera.cpp
 
 struct MagazynCiasteczek::Stan {
     CURLSH* share = nullptr;

@@ -12,8 +12,8 @@
 #include "common/locale_formats.h"
 #include "common/log.h"
 #include "engine/envelope.h"
-#include "engine/host.h"
-#include "engine/http_client.h"
+#include "engine/host_silnika.h"
+#include "engine/klient_serwera.h"
 #include "store/database.h"
 
 namespace tamrisk {

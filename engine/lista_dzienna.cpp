@@ -1,4 +1,4 @@
-#include "engine/daily_list.h"
+#include "engine/lista_dzienna.h"
 
 #include "common/cp1250.h"
 #include "common/day.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
+#include "engine/kontekst_silnika.h"
 
 namespace tamrisk {
 

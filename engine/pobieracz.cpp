@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "engine/investment_list.h"
-#include "engine/quotation_store_routes.h"
 #include "store/opening.h"
 
 namespace tamrisk {
@@ -21,7 +20,7 @@ bool BezpiecznaNazwaGrupy(std::string_view nazwa) {
 
 TPobieracz::TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host, std::shared_ptr<TrasyDanych> trasy)
     : konfiguracja_(std::move(konfiguracja)), host_(host), trasy_(std::move(trasy)) {
-    if (!trasy_) trasy_ = std::make_shared<TrasyMagazynu>(true, konfiguracja_.zegar);
+    if (!trasy_) trasy_ = std::make_shared<TrasyDanych>();
 }
 
 TPobieracz::~TPobieracz() { Czekaj(); }

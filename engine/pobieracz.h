@@ -22,9 +22,9 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
-#include "engine/connection.h"
-#include "engine/group_update.h"
-#include "engine/host.h"
+#include "engine/host_silnika.h"
+#include "engine/konfiguracja_polaczenia.h"
+#include "engine/pobierz_dane_new.h"
 
 namespace tamrisk {
 
@@ -68,10 +68,11 @@ struct WynikGrupyPrzebiegu {
 
 class TPobieracz {
 public:
-    // Without `trasy` the pass takes the setup program's route (TrasyMagazynu with
-    // TrybPelny on); the service passes TrasyMagazynu(false, ...).
-    TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host,
-               std::shared_ptr<TrasyDanych> trasy = nullptr);
+    // `trasy` is the quotation-store side of the pass, chosen by the creator: the setup
+    // program's route is TrasyMagazynu(true, zegar) (engine/quotes/trasy_magazynu.h),
+    // the service's TrasyMagazynu(false). Null gives the bare TrasyDanych, which has
+    // no archive code.
+    TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host, std::shared_ptr<TrasyDanych> trasy);
     ~TPobieracz();
     TPobieracz(const TPobieracz&) = delete;
     TPobieracz& operator=(const TPobieracz&) = delete;

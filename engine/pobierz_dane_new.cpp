@@ -1,4 +1,4 @@
-#include "engine/group_update.h"
+#include "engine/pobierz_dane_new.h"
 
 #include <algorithm>
 

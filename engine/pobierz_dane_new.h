@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/day.h"
-#include "engine/context.h"
-#include "engine/data_header.h"
-#include "engine/daily_list.h"
+#include "engine/kontekst_silnika.h"
+#include "engine/lista_dzienna.h"
+#include "store/data_db_header.h"
 
 namespace tamrisk {
 

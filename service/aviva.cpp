@@ -5,11 +5,11 @@
 
 #include "common/locale_formats.h"
 #include "common/log.h"
-#include "engine/context.h"
-#include "engine/data_db.h"
-#include "engine/data_db_mapping.h"
-#include "engine/http_client.h"
 #include "engine/index_sync.h"
+#include "engine/klient_serwera.h"
+#include "engine/kontekst_silnika.h"
+#include "store/data_db.h"
+#include "store/mapowanie_pliku.h"
 
 namespace tamrisk {
 

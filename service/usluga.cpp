@@ -5,11 +5,11 @@
 #include <QMetaObject>
 
 #include "common/locale_formats.h"
-#include "engine/data_db.h"
 #include "engine/pobieracz.h"
-#include "engine/quotation_store_routes.h"
+#include "engine/quotes/trasy_magazynu.h"
 #include "platform/build_settings.h"
 #include "service/aviva.h"
+#include "store/data_db.h"
 #include "store/opening.h"
 #include "store/settings_db.h"
 

@@ -1,4 +1,4 @@
-#include "engine/data_db.h"
+#include "store/data_db.h"
 
 #include <span>
 #include <string>

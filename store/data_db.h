@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "engine/data_db_format.h"
-#include "engine/data_db_mapping.h"
+#include "store/data_db_format.h"
+#include "store/mapowanie_pliku.h"
 
 namespace tamrisk {
 

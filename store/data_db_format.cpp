@@ -1,4 +1,4 @@
-#include "engine/data_db_format.h"
+#include "store/data_db_format.h"
 
 #include <limits>
 

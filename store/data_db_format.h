@@ -5,17 +5,17 @@
 // The file is a fixed header of 4096 packed 42-byte entries followed by one value
 // block per used slot; every number is little-endian. The tray program reads the
 // same bytes, so nothing here may change shape. This header is pure arithmetic and
-// offsets: no file access (see data_db_mapping.h and data_db.h for that).
+// offsets: no file access (see mapowanie_pliku.h and data_db.h for that).
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "engine/data_header.h"
+#include "store/data_db_header.h"
 
 namespace tamrisk {
 
-// The header entry and its codec live in data_header.h (shared with the index code);
+// The header entry and its codec live in data_db_header.h (shared with the index code);
 // the names below are the store's view of the same layout.
 inline constexpr std::size_t kLiczbaSlotow = kLiczbaWpisowNaglowka;  // 4096
 inline constexpr std::size_t kRozmiarWpisu = kRozmiarWpisuNaglowka;  // 42

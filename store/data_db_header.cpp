@@ -1,4 +1,4 @@
-#include "engine/data_header.h"
+#include "store/data_db_header.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "engine/data_db_mapping.h"
+#include "store/mapowanie_pliku.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

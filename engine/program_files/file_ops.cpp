@@ -1,4 +1,4 @@
-#include "engine/file_ops.h"
+#include "engine/program_files/file_ops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "engine/program_files.h"
+#include "engine/program_files/program_files.h"
 
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/md5.h"
 #include "engine/endpoints.h"
 #include "engine/envelope.h"
-#include "engine/program_files_archive.h"
+#include "engine/program_files/program_files_archive.h"
 
 #include <algorithm>
 #include <cctype>

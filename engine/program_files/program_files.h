@@ -8,9 +8,9 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
-#include "engine/http_client.h"
-#include "engine/program_files_host.h"
-#include "engine/safe_extract.h"
+#include "engine/klient_serwera.h"
+#include "engine/program_files/host_plikow_programu.h"
+#include "engine/program_files/safe_extract.h"
 #include "store/database.h"
 
 #include <filesystem>

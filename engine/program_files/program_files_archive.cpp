@@ -1,10 +1,10 @@
-#include "engine/program_files_archive.h"
+#include "engine/program_files/program_files_archive.h"
 
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/md5.h"
 #include "engine/endpoints.h"
-#include "engine/file_ops.h"
+#include "engine/program_files/file_ops.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // Program-file archives: downloaded to the data root, kept under their digest in
 // Pobrane/, unpacked safely into their target folder (see safe_extract.h).
 
-#include "engine/program_files.h"
+#include "engine/program_files/program_files.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
-#include "engine/safe_extract.h"
+#include "engine/program_files/safe_extract.h"
 
-#include "engine/archive_zip.h"
-#include "engine/file_ops.h"
-#include "engine/safe_extract_names.h"
+#include "engine/archiwum_zip.h"
+#include "engine/program_files/file_ops.h"
+#include "engine/program_files/safe_extract_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/safe_extract_names.h"
+#include "engine/program_files/safe_extract_names.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/archive_lines.h"
+#include "engine/quotes/archive_lines.h"
 
 #include <algorithm>
 #include <array>

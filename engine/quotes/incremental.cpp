@@ -1,4 +1,4 @@
-#include "engine/incremental.h"
+#include "engine/quotes/incremental.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,11 +8,11 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/stored_value.h"
-#include "engine/data_db.h"
 #include "engine/endpoints.h"
 #include "engine/envelope.h"
 #include "engine/index_sync.h"
-#include "engine/quotation_store_detail.h"
+#include "engine/quotes/private/quotation_store_detail.h"
+#include "store/data_db.h"
 
 namespace tamrisk {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/context.h"
-#include "engine/data_db_format.h"
-#include "engine/quotation_store.h"
+#include "engine/kontekst_silnika.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk {
 

@@ -1,4 +1,4 @@
-#include "engine/archive_download.h"
+#include "engine/quotes/private/pobierz_wszystkie_dane.h"
 
 #include <exception>
 #include <stdexcept>
@@ -7,11 +7,11 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/locale_formats.h"
-#include "engine/data_db.h"
 #include "engine/endpoints.h"
-#include "engine/incremental.h"
 #include "engine/index_sync.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/incremental.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db.h"
 
 namespace tamrisk {
 

@@ -20,7 +20,7 @@
 #include "common/clock.h"
 #include "common/locale_formats.h"
 #include "common/log.h"
-#include "engine/data_db_format.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk {
 

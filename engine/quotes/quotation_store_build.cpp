@@ -6,12 +6,12 @@
 
 #include "common/day.h"
 #include "common/number_format.h"
-#include "engine/archive_lines.h"
-#include "engine/archive_zip.h"
-#include "engine/data_db.h"
-#include "engine/data_db_replacement.h"
-#include "engine/quotation_store.h"
-#include "engine/quotation_store_detail.h"
+#include "engine/archiwum_zip.h"
+#include "engine/quotes/archive_lines.h"
+#include "engine/quotes/private/quotation_store_detail.h"
+#include "engine/quotes/private/zastepczy_data_db.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db.h"
 
 namespace tamrisk {
 

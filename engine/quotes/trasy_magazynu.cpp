@@ -1,13 +1,13 @@
-#include "engine/quotation_store_routes.h"
+#include "engine/quotes/trasy_magazynu.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "common/day.h"
-#include "engine/archive_download.h"
-#include "engine/incremental.h"
 #include "engine/index_sync.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/incremental.h"
+#include "engine/quotes/private/pobierz_wszystkie_dane.h"
+#include "engine/quotes/quotation_store.h"
 
 namespace tamrisk {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/clock.h"
-#include "engine/group_update.h"
+#include "engine/pobierz_dane_new.h"
 
 namespace tamrisk {
 

@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "common/day.h"
-#include "portfolio/cli/portfel_cli.h"
 #include "store/database.h"
 #include "store/opening.h"
 #include "store/portfolio_db.h"
 #include "store/settings_db.h"
 #include "tests/portfolio/pomoc.h"
 #include "tests/support/temp_dir.h"
+#include "tools/portfel/portfel_cli.h"
 
 namespace tamrisk {
 namespace {

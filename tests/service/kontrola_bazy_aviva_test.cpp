@@ -5,10 +5,10 @@
 
 #include <QCoreApplication>
 
-#include "engine/data_db_format.h"
-#include "engine/data_header.h"
 #include "service/aviva.h"
 #include "service/kontrola_bazy.h"
+#include "store/data_db_format.h"
+#include "store/data_db_header.h"
 #include "store/opening.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "tests/tools/dane_testowe.h"
+#include "tests/support/dane_testowe.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "tests/support/proces_serwera.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/proces_serwera.h"
 
 namespace tamrisk::test {
 

@@ -1,4 +1,4 @@
-#include "tests/tools/proces_serwera.h"
+#include "tests/support/proces_serwera.h"
 
 #include <fcntl.h>
 #include <poll.h>

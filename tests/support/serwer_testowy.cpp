@@ -1,8 +1,8 @@
-#include "server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
 #include "tools/dataserver/generator.h"
 
 namespace tamrisk::test {

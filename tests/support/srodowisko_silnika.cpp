@@ -1,4 +1,4 @@
-#include "engine_test_support.h"
+#include "tests/support/srodowisko_silnika.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/log.h"
-#include "engine/context.h"
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
+#include "engine/kontekst_silnika.h"
 #include "store/database.h"
 #include "tests/support/temp_dir.h"
 

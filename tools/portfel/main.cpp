@@ -6,8 +6,8 @@
 
 #include "common/folders.h"
 #include "platform/build_settings.h"
-#include "portfolio/cli/portfel_cli.h"
 #include "portfolio/stan_portfela.h"
+#include "tools/portfel/portfel_cli.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> argumenty(argv + 1, argv + argc);

@@ -1,4 +1,4 @@
-#include "portfolio/cli/portfel_cli.h"
+#include "tools/portfel/portfel_cli.h"
 
 #include <cstdio>
 #include <ostream>

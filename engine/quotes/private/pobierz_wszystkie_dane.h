@@ -10,8 +10,8 @@
 #include <string>
 
 #include "common/clock.h"
-#include "engine/context.h"
-#include "engine/data_db_format.h"
+#include "engine/kontekst_silnika.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk {
 

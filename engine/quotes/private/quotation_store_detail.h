@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/data_db_format.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk::magazyn {
 
