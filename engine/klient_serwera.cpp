@@ -41,7 +41,7 @@ struct KlientSerwera::Transfer {
     curl_off_t ostatniePobrane = -1;
     curl_off_t ostatnieWyslane = -1;
     std::chrono::steady_clock::time_point ostatniBajt = std::chrono::steady_clock::now();
-    std::chrono::milliseconds ciszaMaks{10000};
+    std::chrono::milliseconds ciszaMaks{kCiszaMaks};
     std::string powodPrzerwania;
 
     static std::size_t Zapis(char* dane, std::size_t rozmiar, std::size_t ile, void* wsk) {
@@ -92,11 +92,11 @@ KlientSerwera::KlientSerwera(KonfiguracjaPolaczenia konfiguracja, Obserwator obs
     GlobalnyCurl();
 }
 
-std::string KlientSerwera::Wyslij(std::string_view sciezka, const Formularz& pola, std::uint64_t limit,
-                                  bool postep,
-                                  const std::function<bool(const char*, std::size_t)>& odbior) {
+WynikOperacji KlientSerwera::Wyslij(std::string_view sciezka, const Formularz& pola, std::uint64_t limit,
+                                    bool postep,
+                                    const std::function<bool(const char*, std::size_t)>& odbior) {
     std::unique_ptr<CURL, UsunEasy> h(curl_easy_init());
-    if (!h) return "Cannot create the HTTP client";
+    if (!h) return Blad{"Cannot create the HTTP client"};
 
     const std::string url = "http://" + konfiguracja_.hostSerwera + std::string(sciezka);
     char bufor[CURL_ERROR_SIZE] = {};
@@ -158,24 +158,24 @@ std::string KlientSerwera::Wyslij(std::string_view sciezka, const Formularz& pol
         curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH*>(konfiguracja_.ciasteczka->uchwyt()));
 
     const CURLcode kod = curl_easy_perform(c);
-    if (kod == CURLE_OK) return {};
-    if (!t.powodPrzerwania.empty()) return t.powodPrzerwania;
-    if (kod == CURLE_FILESIZE_EXCEEDED) return "Reply larger than " + std::to_string(limit) + " bytes";
-    if (bufor[0] != '\0') return bufor;
-    return curl_easy_strerror(kod);
+    if (kod == CURLE_OK) return Sukces();
+    if (!t.powodPrzerwania.empty()) return Blad{t.powodPrzerwania};
+    if (kod == CURLE_FILESIZE_EXCEEDED) return Blad{"Reply larger than " + std::to_string(limit) + " bytes"};
+    if (bufor[0] != '\0') return Blad{bufor};
+    return Blad{curl_easy_strerror(kod)};
 }
 
 std::string KlientSerwera::ZapytajSerwer(std::string_view sciezka, const Formularz& pola) {
     std::string wynik = "0";
     std::string odpowiedz;
-    const auto blad = Wyslij(sciezka, pola, konfiguracja_.limity.tekst, false,
-                             [&](const char* d, std::size_t n) {
-                                 odpowiedz.append(d, n);
-                                 return true;
-                             });
-    if (!blad.empty()) {
-        if (obserwator_.log) obserwator_.log("EXCEPT Line 1012: " + blad);
-        return "ERR : " + blad;
+    const auto wyslane = Wyslij(sciezka, pola, konfiguracja_.limity.tekst, false,
+                                [&](const char* d, std::size_t n) {
+                                    odpowiedz.append(d, n);
+                                    return true;
+                                });
+    if (!wyslane) {
+        if (obserwator_.log) obserwator_.log("EXCEPT Line 1012: " + wyslane.error());
+        return "ERR : " + wyslane.error();
     }
     wynik = std::move(odpowiedz);
     return wynik;
@@ -183,15 +183,15 @@ std::string KlientSerwera::ZapytajSerwer(std::string_view sciezka, const Formula
 
 bool KlientSerwera::PobierzDoStrumienia(std::string_view sciezka, const Formularz& pola, std::string& strumien) {
     const auto poczatek = strumien.size();
-    const auto blad = Wyslij(sciezka, pola, konfiguracja_.limity.archiwum, true,
-                             [&](const char* d, std::size_t n) {
-                                 strumien.append(d, n);
-                                 return true;
-                             });
-    if (!blad.empty()) {
+    const auto wyslane = Wyslij(sciezka, pola, konfiguracja_.limity.archiwum, true,
+                                [&](const char* d, std::size_t n) {
+                                    strumien.append(d, n);
+                                    return true;
+                                });
+    if (!wyslane) {
         // The caller gets its stream back as it was, never half an archive.
         strumien.resize(poczatek);
-        if (obserwator_.log) obserwator_.log("EXCEPT Line 1160: " + blad);
+        if (obserwator_.log) obserwator_.log("EXCEPT Line 1160: " + wyslane.error());
         return false;
     }
     return true;
@@ -202,15 +202,15 @@ std::string KlientSerwera::PobierzDoPliku(std::string_view sciezka, const Formul
     std::ofstream wyjscie(plik, std::ios::binary | std::ios::trunc);
     if (!wyjscie) return "0";
     std::uint64_t zapisane = 0;
-    const auto blad = Wyslij(sciezka, pola, konfiguracja_.limity.archiwum, true,
-                             [&](const char* d, std::size_t n) {
-                                 wyjscie.write(d, static_cast<std::streamsize>(n));
-                                 zapisane += n;
-                                 return static_cast<bool>(wyjscie);
-                             });
+    const auto wyslane = Wyslij(sciezka, pola, konfiguracja_.limity.archiwum, true,
+                                [&](const char* d, std::size_t n) {
+                                    wyjscie.write(d, static_cast<std::streamsize>(n));
+                                    zapisane += n;
+                                    return static_cast<bool>(wyjscie);
+                                });
     wyjscie.close();
     std::error_code ec;
-    if (!blad.empty() || !wyjscie) {
+    if (!wyslane || !wyjscie) {
         std::filesystem::remove(plik, ec);
         return "0";
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "engine/konfiguracja_polaczenia.h"
 
 namespace tamrisk {
@@ -52,9 +53,9 @@ public:
 
 private:
     struct Transfer;
-    // Runs one POST; body bytes go to `odbior`. Empty string on success, else the message.
-    std::string Wyslij(std::string_view sciezka, const Formularz& pola, std::uint64_t limit,
-                       bool postep, const std::function<bool(const char*, std::size_t)>& odbior);
+    // Runs one POST; body bytes go to `odbior`.
+    WynikOperacji Wyslij(std::string_view sciezka, const Formularz& pola, std::uint64_t limit,
+                         bool postep, const std::function<bool(const char*, std::size_t)>& odbior);
 
     KonfiguracjaPolaczenia konfiguracja_;
     Obserwator obserwator_;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/opoznienia.h"
+
 namespace tamrisk {
 
 // `UstawieniaPolaczenia`: the proxy choice handed to the engine by its creator
@@ -57,7 +59,7 @@ struct KonfiguracjaPolaczenia {
     LimityOdpowiedzi limity;
     // Silence after which a started transfer is abandoned. 10 s in the programs;
     // tests may shorten it to exercise a stalled server without waiting.
-    std::chrono::milliseconds ciszaMaks{10000};
+    std::chrono::milliseconds ciszaMaks{kCiszaMaks};
 };
 
 }  // namespace tamrisk

@@ -14,6 +14,7 @@
 #include "engine/envelope.h"
 #include "engine/host_silnika.h"
 #include "engine/klient_serwera.h"
+#include "engine/opoznienia.h"
 #include "store/database.h"
 
 namespace tamrisk {
@@ -41,7 +42,7 @@ struct KontekstSilnika {
     FormatyLokalne formaty;
     ListaIndeksu listaIndeksu;
     // `OpoznienieNastepnego`: milliseconds until the next scheduled pass.
-    std::int32_t opoznienieNastepnego = 7200000;
+    std::int32_t opoznienieNastepnego = Ms(kNastepnyPrzebieg);
 
     bool szczegolowy() const { return log.szczegolowy(); }
     bool mierzony() const { return log.szczegolowy() || log.czasow(); }

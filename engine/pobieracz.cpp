@@ -61,14 +61,14 @@ void TPobieracz::Cialo() {
     obserwator.pozycjaPostepu = [this](std::int64_t n) { host_.PozycjaPostepu(n); };
     KlientSerwera klient(polaczenie, obserwator);
 
-    std::int32_t opoznienie = 7200000;
+    std::int32_t opoznienie = Ms(kNastepnyPrzebieg);
     opoznienie_ = opoznienie;
     if (mierzony) log.ZapiszLog("<P>Thread " + std::to_string(kRozmiarNaglowka));
     try {
         auto baza = OtworzUstawieniaSilnika(SciezkaBazyUstawien(konfiguracja_.katalogDanych),
                                             konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze);
         if (baza) {
-            KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych, formaty, {}, 7200000};
+            KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych, formaty, {}, Ms(kNastepnyPrzebieg)};
             if (konfiguracja_.aktualizacjaAutomatyczna) {
                 PobierzLstInw(k);
             } else if (log.szczegolowy()) {
@@ -102,7 +102,10 @@ void TPobieracz::PobierzLstInw(KontekstSilnika& k) {
         wyniki_.clear();
 
         auto t = k.baza.Zapytanie("Select * From LstGrp Where (WL=1) order by Name");
-        if (!t) throw std::runtime_error(t.error());
+        if (!t) {
+            k.Loguj("EXCEPT Line 2293: " + t.error());
+            return;
+        }
         typIndeksOfLstInw grupy;
         for (t->Pierwszy(); !t->Eof(); t->Nastepny()) {
             LstInw_Index g;

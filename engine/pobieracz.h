@@ -23,6 +23,7 @@
 #include "common/clock.h"
 #include "common/locale_formats.h"
 #include "engine/host_silnika.h"
+#include "engine/opoznienia.h"
 #include "engine/konfiguracja_polaczenia.h"
 #include "engine/pobierz_dane_new.h"
 
@@ -47,7 +48,7 @@ struct KonfiguracjaPobieracza {
     std::string hasloBazy;     // `DbPassPhrase`
     bool szyfrujBaze = false;  // "Encrypt" == "1"
     LimityOdpowiedzi limity;
-    std::chrono::milliseconds ciszaMaks{10000};
+    std::chrono::milliseconds ciszaMaks{kCiszaMaks};
 
     // The user's formats; when empty they are read from the process locale on the
     // engine thread at the start of the pass.
@@ -101,7 +102,7 @@ private:
     std::shared_ptr<TrasyDanych> trasy_;
     std::function<void()> zakonczenie_;
     std::thread watek_;
-    std::atomic<std::int32_t> opoznienie_{7200000};
+    std::atomic<std::int32_t> opoznienie_{Ms(kNastepnyPrzebieg)};
     std::vector<std::string> zaktualizowane_;
     std::vector<WynikGrupyPrzebiegu> wyniki_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/index_sync.h"
+#include "engine/opoznienia.h"
 
 namespace tamrisk {
 
@@ -102,75 +103,82 @@ void ZbudujListePobran(KontekstSilnika& k, StanGrupy& stan) {
 
 }  // namespace
 
-bool TrasyDanych::Trasa(KontekstSilnika& k, StanGrupy& stan) {
-    if (!stan.nowyIndeks && !GetZIPIdx(k, stan)) throw KomunikatKonca{"Nie pobrałem Indexu Pełnego"};
-    if (PobierzWszystkieDane(k, "full", stan.grupa, true)) throw KomunikatKonca{"pobrałem Full"};
-    throw KomunikatKonca{"Nie pobrałem danych Full"};
+WynikGrupy TrasyDanych::Trasa(KontekstSilnika& k, StanGrupy& stan) {
+    if (!stan.nowyIndeks && !GetZIPIdx(k, stan)) return KoniecGrupy("Nie pobrałem Indexu Pełnego");
+    if (PobierzWszystkieDane(k, "full", stan.grupa, true)) return KoniecGrupy("pobrałem Full");
+    return KoniecGrupy("Nie pobrałem danych Full");
 }
+
+namespace {
+
+// The body of `PobierzDaneNew`, from the index to the route's end.
+WynikGrupy PobierzDaneGrupy(KontekstSilnika& k, TrasyDanych& trasy, StanGrupy& stan) {
+    const std::string& grupa = stan.grupa;
+    if (stan.nowyIndeks) {
+        if (!GetZIPIdx(k, stan)) return KoniecGrupy("Odp ZIP - CRC Error");
+    } else {
+        std::vector<std::string> linie;
+        WczytajIndexZBazy(k, grupa, linie);
+        k.LogujSz("Wyszedł z procedury WczytajIndexZBazy");
+        InstrumentyZListy(linie, stan.instrumenty);
+    }
+
+    const std::string dat = PobierzDAT(k, grupa);
+    if (dat == "ERR") {
+        k.LogujSz("CRC Error - Pobieranie DAT");
+        return KoniecGrupy("CRC Error - Pobieranie DAT");
+    }
+    stan.listaDzienna = CzytajListeDzienna(dat);
+    for (const auto& d : stan.listaDzienna.instrumenty) {
+        k.LogujSz("Index_Z_Serwera : " + d.linia);
+        InstrumentONumerze(stan.instrumenty, d.nr).DataSerw = DoDnia(d.dzien);
+    }
+
+    auto naglowek = trasy.CzytajNaglowek(k, grupa);
+    if (!naglowek) {
+        k.Loguj("EXCEPT Line 3692: " + grupa + " " + naglowek.error());
+        k.LogujSz("Pobieram wszystkie dane do : " + stan.g3);
+        if (trasy.PobierzWszystkieDane(k, "full", grupa, true)) {
+            k.opoznienieNastepnego = Ms(kPoPelnymArchiwum);
+            return KoniecGrupy("Pobrałem Wszystkie");
+        }
+        return KoniecGrupy("Nie pobrałem wszystkich danych");
+    }
+
+    if (stan.nowyIndeks) ZapiszIndexNew(k, *naglowek, grupa);
+    for (const auto& wpis : naglowek->wpisy) {
+        if (wpis.Nr <= 0) break;
+        k.LogujSz(std::to_string(wpis.Nr));
+        auto& d = InstrumentONumerze(stan.instrumenty, wpis.Nr);
+        d.OdDniaLokal = wpis.PierwszyDzien;
+        d.DataLokal = wpis.OstatniDzien;
+    }
+
+    ZbudujListePobran(k, stan);
+    return trasy.Trasa(k, stan);
+}
+
+}  // namespace
 
 WynikGrupy PobierzDaneNew(KontekstSilnika& k, TrasyDanych& trasy, const std::string& grupa, const std::string& g3,
                           bool nowyIndeks, std::vector<std::string>& zaktualizowane) {
     const std::int64_t start = TikiMs();
     if (k.mierzony()) k.Loguj("<P>Pobierz Dane New: " + grupa + " NewZIP : " + (nowyIndeks ? "-1" : "0"));
-    WynikGrupy wynik;
     StanGrupy stan;
     stan.grupa = grupa;
     stan.g3 = g3;
     stan.nowyIndeks = nowyIndeks;
     stan.zaktualizowane = &zaktualizowane;
+    WynikGrupy wynik;
     try {
-        try {
-            if (nowyIndeks) {
-                if (!GetZIPIdx(k, stan)) throw KomunikatKonca{"Odp ZIP - CRC Error"};
-            } else {
-                std::vector<std::string> linie;
-                WczytajIndexZBazy(k, grupa, linie);
-                k.LogujSz("Wyszedł z procedury WczytajIndexZBazy");
-                InstrumentyZListy(linie, stan.instrumenty);
-            }
-
-            const std::string dat = PobierzDAT(k, grupa);
-            if (dat == "ERR") {
-                k.LogujSz("CRC Error - Pobieranie DAT");
-                throw KomunikatKonca{"CRC Error - Pobieranie DAT"};
-            }
-            stan.listaDzienna = CzytajListeDzienna(dat);
-            for (const auto& d : stan.listaDzienna.instrumenty) {
-                k.LogujSz("Index_Z_Serwera : " + d.linia);
-                InstrumentONumerze(stan.instrumenty, d.nr).DataSerw = DoDnia(d.dzien);
-            }
-
-            auto naglowek = trasy.CzytajNaglowek(k, grupa);
-            if (!naglowek) {
-                k.Loguj("EXCEPT Line 3692: " + grupa + " " + naglowek.error());
-                k.LogujSz("Pobieram wszystkie dane do : " + g3);
-                if (trasy.PobierzWszystkieDane(k, "full", grupa, true)) {
-                    k.opoznienieNastepnego = 60000;
-                    throw KomunikatKonca{"Pobrałem Wszystkie"};
-                }
-                throw KomunikatKonca{"Nie pobrałem wszystkich danych"};
-            }
-
-            if (nowyIndeks) ZapiszIndexNew(k, *naglowek, grupa);
-            for (const auto& wpis : naglowek->wpisy) {
-                if (wpis.Nr <= 0) break;
-                k.LogujSz(std::to_string(wpis.Nr));
-                auto& d = InstrumentONumerze(stan.instrumenty, wpis.Nr);
-                d.OdDniaLokal = wpis.PierwszyDzien;
-                d.DataLokal = wpis.OstatniDzien;
-            }
-
-            ZbudujListePobran(k, stan);
-            wynik.sukces = trasy.Trasa(k, stan);
-        } catch (const KomunikatKonca&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw KomunikatKonca{e.what()};
-        }
-    } catch (const KomunikatKonca& koniec) {
-        k.Loguj("EXCEPT Line 4889: " + koniec.tekst);
-        k.opoznienieNastepnego = 3600000;
-        wynik.koniec = koniec.tekst;
+        wynik = PobierzDaneGrupy(k, trasy, stan);
+    } catch (const std::exception& e) {
+        // What fails unforeseen (the database, memory) ends the group like a finish text.
+        wynik = KoniecGrupy(e.what());
+    }
+    if (wynik.koniec) {
+        k.Loguj("EXCEPT Line 4889: " + *wynik.koniec);
+        k.opoznienieNastepnego = Ms(kPoKomunikacieKonca);
     }
     if (k.mierzony())
         k.Loguj("</P>Pobierz Dane New : " + std::to_string(TikiMs() - start) + "ms " + grupa +

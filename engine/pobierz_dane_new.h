@@ -39,11 +39,15 @@ struct StanGrupy {
     std::vector<std::string>* zaktualizowane = nullptr;  // the pass's "Zaktualizowano :;" list
 };
 
-// Raised to end the per-group procedure with one of its finish texts; logged as
-// "EXCEPT Line 4889: " + text.
-struct KomunikatKonca {
-    std::string tekst;
+// How the per-group procedure (or its route) ended: its report to the pass, or one
+// of its finish texts, which the procedure logs as "EXCEPT Line 4889: " + text.
+struct WynikGrupy {
+    bool sukces = true;                   // the procedure's report to the pass
+    std::optional<std::string> koniec;    // the finish text, when it ended with one
 };
+
+// The procedure ends with finish text `tekst`.
+inline WynikGrupy KoniecGrupy(std::string tekst) { return {true, std::move(tekst)}; }
 
 // The quotation-store side of a pass. The pass driver reads the group's header and
 // takes its routes through this interface, so the archive download, the store
@@ -65,8 +69,8 @@ public:
     // The route once the download list is known. The default is the full route: with a
     // new index off the index must be downloaded first, then the full archive; it ends
     // with a finish text. The service's incremental and archive-merge routes override it.
-    // Returns the success report of the procedure when it ends without a finish text.
-    virtual bool Trasa(KontekstSilnika& k, StanGrupy& stan);
+    // Returns the procedure's success report, or the finish text it ends with.
+    virtual WynikGrupy Trasa(KontekstSilnika& k, StanGrupy& stan);
 };
 
 // The instrument with number `nr`, appended when it is not in the list yet.
@@ -74,11 +78,6 @@ DaneArray& InstrumentONumerze(std::vector<DaneArray>& lista, std::int32_t nr);
 
 // A day number as the 16-bit fields hold it: outside 0..65535 is clamped.
 Dzien DoDnia(int dzien);
-
-struct WynikGrupy {
-    bool sukces = true;                   // the procedure's report to the pass
-    std::optional<std::string> koniec;    // the finish text, when it ended with one
-};
 
 // `PobierzDaneNew` for one group.
 WynikGrupy PobierzDaneNew(KontekstSilnika& k, TrasyDanych& trasy, const std::string& grupa, const std::string& g3,

@@ -8,6 +8,7 @@
 #include "engine/index_sync.h"
 #include "engine/klient_serwera.h"
 #include "engine/kontekst_silnika.h"
+#include "engine/opoznienia.h"
 #include "store/data_db.h"
 #include "store/mapowanie_pliku.h"
 
@@ -89,7 +90,7 @@ WynikOperacji PrzepiszIndeksGrupy(Baza& baza, const std::filesystem::path& katal
     KonfiguracjaPolaczenia kp;
     KlientSerwera klient(kp, {});
     HostSilnika host;
-    auto k = std::make_unique<KontekstSilnika>(KontekstSilnika{baza, log, klient, host, katalogDanych, formaty, {}, 7200000});
+    auto k = std::make_unique<KontekstSilnika>(KontekstSilnika{baza, log, klient, host, katalogDanych, formaty, {}, Ms(kNastepnyPrzebieg)});
     ZapiszIndexNew(*k, *naglowek, std::string(grupa));
     return Sukces();
 }

@@ -11,6 +11,7 @@
 #include "engine/endpoints.h"
 #include "engine/envelope.h"
 #include "engine/index_sync.h"
+#include "engine/opoznienia.h"
 #include "engine/quotes/private/quotation_store_detail.h"
 #include "store/data_db.h"
 
@@ -194,7 +195,7 @@ int PobierzPrzyrostowo(KontekstSilnika& k, int L, int D, const std::string& grup
             pobrane.Wartosci.push_back(std::move(*dzien));
             pobrane.DoDnia = static_cast<std::uint16_t>(d);
             wynik = d;
-            k.opoznienieNastepnego = 7200000;
+            k.opoznienieNastepnego = Ms(kNastepnyPrzebieg);
         }
     }
     DopiszDoPliku(k, pobrane, grupa);

@@ -37,7 +37,7 @@ Wynik<std::vector<std::uint32_t>> CzytajDzienPRF(std::string_view payload, std::
 
 // Fetches days L + 1 .. D (nothing when D is after `dzisiaj`), stopping at the first
 // day that fails, and always writes what was fetched with DopiszDoPliku. Returns the
-// last day fetched (0 when none). Sets k.opoznienieNastepnego: 7200000 after a
+// last day fetched (0 when none). Sets k.opoznienieNastepnego: kNastepnyPrzebieg after a
 // completed day, 180000 when a day's reply could not be read.
 int PobierzPrzyrostowo(KontekstSilnika& k, int L, int D, const std::string& grupa,
                        const std::vector<std::int32_t>& listaSerwera, int dzisiaj);

@@ -1,7 +1,6 @@
 #include "engine/quotes/private/pobierz_wszystkie_dane.h"
 
 #include <exception>
-#include <stdexcept>
 #include <system_error>
 
 #include "common/cp1250.h"
@@ -9,6 +8,7 @@
 #include "common/locale_formats.h"
 #include "engine/endpoints.h"
 #include "engine/index_sync.h"
+#include "engine/opoznienia.h"
 #include "engine/quotes/incremental.h"
 #include "engine/quotes/quotation_store.h"
 #include "store/data_db.h"
@@ -18,11 +18,6 @@ namespace tamrisk {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Raised inside the download with the text the failure line ends with.
-struct BladPobierania : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // After a fresh build: everything in the group's folder except the new data.db goes,
 // as if the folder had been emptied before the build. Leftovers that cannot be removed
@@ -51,9 +46,16 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
                           typDataDbHeader& naglowek, const ZegarLokalny& zegar) {
     if (k.mierzony()) k.Loguj("<P>Pobierz Wszystkie Dane NEW : " + rodzaj);
     bool wynik = false;
+    // Every failure ends here, `powod` ending its line.
+    auto nieudane = [&](const std::string& powod) {
+        k.Loguj("EXCEPT Line 4425: " + grupa + " bo " + powod);
+        k.opoznienieNastepnego = Ms(kNastepnyPrzebieg);
+        if (k.mierzony()) k.Loguj("</P>Pobierz Wszystkie Dane NEW : " + rodzaj);
+        return false;
+    };
     try {
         auto katalogGrupy = KatalogGrupy(k.katalogDanych, grupa);
-        if (!katalogGrupy.ok()) throw BladPobierania(katalogGrupy.error());
+        if (!katalogGrupy.ok()) return nieudane(katalogGrupy.error());
 
         // A leftover file named like the archive kind. The kind comes from the server's
         // index, so only a plain file name directly in the data root is considered.
@@ -68,7 +70,7 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
         if (!k.klient.PobierzDoStrumienia(endpoint::kGetZipDane,
                                           endpoint::GetZipDane(Utf8NaCp1250(rodzaj), Utf8NaCp1250(grupa)), archiwum)) {
             k.host.KoniecGrupy(grupa, false);
-            throw BladPobierania("Nie pobrałem danych");
+            return nieudane("Nie pobrałem danych");
         }
 
         std::error_code ec;
@@ -81,7 +83,7 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
                                         : AktualizujOLD(magazyn, grupa, archiwum, naglowek);
         archiwum.clear();
         archiwum.shrink_to_fit();
-        if (!rozpakowane) throw BladPobierania("Nie rozpakowałem danych");
+        if (!rozpakowane) return nieudane("Nie rozpakowałem danych");
         if (swieze) OproznijOproczDataDb(*katalogGrupy);
 
         ZwyklePliki(*katalogGrupy);
@@ -96,9 +98,7 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
                              {plik, DzienNaTekst(DzienZDaty(teraz.rok, teraz.miesiac, teraz.dzien)),
                               FormatujCzasDlugi(teraz, k.formaty)});
     } catch (const std::exception& e) {
-        wynik = false;
-        k.Loguj("EXCEPT Line 4425: " + grupa + " bo " + e.what());
-        k.opoznienieNastepnego = 7200000;
+        return nieudane(e.what());
     }
     if (k.mierzony()) k.Loguj("</P>Pobierz Wszystkie Dane NEW : " + rodzaj);
     return wynik;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "common/day.h"
 #include "engine/index_sync.h"
@@ -38,10 +39,10 @@ bool TrasyMagazynu::PobierzWszystkieDane(KontekstSilnika& k, const std::string& 
     return tamrisk::PobierzWszystkieDane(k, rodzaj, grupa, swieze, *naglowek, zegar_);
 }
 
-bool TrasyMagazynu::Trasa(KontekstSilnika& k, StanGrupy& stan) {
+WynikGrupy TrasyMagazynu::Trasa(KontekstSilnika& k, StanGrupy& stan) {
     if (trybPelny_) return TrasyDanych::Trasa(k, stan);
-    if (stan.doPobrania.empty()) return TrasaPrzyrostowa(k, stan);
-    TrasaArchiwow(k, stan);
+    if (stan.doPobrania.empty()) return {TrasaPrzyrostowa(k, stan), std::nullopt};
+    return TrasaArchiwow(k, stan);
 }
 
 bool TrasyMagazynu::TrasaPrzyrostowa(KontekstSilnika& k, StanGrupy& stan) {
@@ -71,10 +72,10 @@ bool TrasyMagazynu::TrasaPrzyrostowa(KontekstSilnika& k, StanGrupy& stan) {
     return false;
 }
 
-void TrasyMagazynu::TrasaArchiwow(KontekstSilnika& k, StanGrupy& stan) {
+WynikGrupy TrasyMagazynu::TrasaArchiwow(KontekstSilnika& k, StanGrupy& stan) {
     if (!stan.nowyIndeks) {
         std::vector<std::string> linie;
-        if (!PobierzIdxFull(k, stan.grupa, linie)) throw KomunikatKonca{"Nie pobrałem Indexu Pełnego"};
+        if (!PobierzIdxFull(k, stan.grupa, linie)) return KoniecGrupy("Nie pobrałem Indexu Pełnego");
     }
     std::vector<std::string> archiwa;
     for (std::size_t i : stan.doPobrania) {
@@ -84,11 +85,11 @@ void TrasyMagazynu::TrasaArchiwow(KontekstSilnika& k, StanGrupy& stan) {
         }
     }
     if (archiwa.size() > 4) {
-        if (!PobierzWszystkieDane(k, "full", stan.grupa, true)) throw KomunikatKonca{"Nie pobrałem danych Full"};
+        if (!PobierzWszystkieDane(k, "full", stan.grupa, true)) return KoniecGrupy("Nie pobrałem danych Full");
     } else {
         for (const std::string& nazwa : archiwa) {
             if (!PobierzWszystkieDane(k, nazwa, stan.grupa, false)) {
-                throw KomunikatKonca{"Nie pobrałem danych :" + nazwa};
+                return KoniecGrupy("Nie pobrałem danych :" + nazwa);
             }
         }
     }
@@ -102,7 +103,7 @@ void TrasyMagazynu::TrasaArchiwow(KontekstSilnika& k, StanGrupy& stan) {
     } else {
         k.LogujSz("Pobrałem Zip-y, bez kolejnego przebiegu grupy " + stan.grupa);
     }
-    throw KomunikatKonca{"Pobrałem Zip-y"};
+    return KoniecGrupy("Pobrałem Zip-y");
 }
 
 }  // namespace tamrisk

@@ -24,13 +24,13 @@ public:
     Wynik<typDataDbHeader> CzytajNaglowek(KontekstSilnika& k, const std::string& grupa) override;
     bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const std::string& grupa,
                               bool swieze) override;
-    bool Trasa(KontekstSilnika& k, StanGrupy& stan) override;
+    WynikGrupy Trasa(KontekstSilnika& k, StanGrupy& stan) override;
 
     bool trybPelny() const { return trybPelny_; }
 
 private:
     bool TrasaPrzyrostowa(KontekstSilnika& k, StanGrupy& stan);
-    [[noreturn]] void TrasaArchiwow(KontekstSilnika& k, StanGrupy& stan);
+    WynikGrupy TrasaArchiwow(KontekstSilnika& k, StanGrupy& stan);
 
     bool trybPelny_;
     ZegarLokalny zegar_;

@@ -25,7 +25,7 @@ void ZwyklePliki(const std::filesystem::path& katalog);
 // archive into it, copies the header's figures into the index (ZapiszIndexNew) and
 // records the download in `Pobrane` (`Plik` = group + kind, today's date and time from
 // `zegar`). On failure: "EXCEPT Line 4425: " + group + " bo " + message, and
-// k.opoznienieNastepnego = 7200000.
+// k.opoznienieNastepnego = kNastepnyPrzebieg.
 //
 // A fresh build replaces data.db only when it is complete; the rest of the group's
 // folder is emptied after that, so a failed download keeps the last good store.
