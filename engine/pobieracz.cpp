@@ -68,7 +68,8 @@ void TPobieracz::Cialo() {
         auto baza = OtworzUstawieniaSilnika(SciezkaBazyUstawien(konfiguracja_.katalogDanych),
                                             konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze);
         if (baza) {
-            KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych, formaty, {}, Ms(kNastepnyPrzebieg)};
+            KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych,
+                              formaty, {}, Ms(kNastepnyPrzebieg)};
             if (konfiguracja_.aktualizacjaAutomatyczna) {
                 PobierzLstInw(k);
             } else if (log.szczegolowy()) {

@@ -90,7 +90,8 @@ WynikOperacji PrzepiszIndeksGrupy(Baza& baza, const std::filesystem::path& katal
     KonfiguracjaPolaczenia kp;
     KlientSerwera klient(kp, {});
     HostSilnika host;
-    auto k = std::make_unique<KontekstSilnika>(KontekstSilnika{baza, log, klient, host, katalogDanych, formaty, {}, Ms(kNastepnyPrzebieg)});
+    auto k = std::make_unique<KontekstSilnika>(
+        KontekstSilnika{baza, log, klient, host, katalogDanych, formaty, {}, Ms(kNastepnyPrzebieg)});
     ZapiszIndexNew(*k, *naglowek, std::string(grupa));
     return Sukces();
 }
