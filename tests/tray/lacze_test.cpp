@@ -21,7 +21,7 @@
 #include "platform/build_settings.h"
 #include "platform/registry.h"
 #include "store/opening.h"
-#include "tests/engine/server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/service/proces_uslugi.h"
 #include "tests/support/temp_dir.h"
 #include "tray/ui/aktualizator.h"
