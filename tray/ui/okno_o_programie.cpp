@@ -12,7 +12,7 @@
 namespace tamrisk::tray {
 namespace {
 
-// Rounding half to even, as the bands are specified.
+// Halves round to the even neighbour, so every band gets its own intensity step.
 int ZaokraglijDoParzystej(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
