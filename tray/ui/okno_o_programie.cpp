@@ -12,7 +12,7 @@
 namespace tamrisk::tray {
 namespace {
 
-// Halves round to the even neighbour, so every band gets its own intensity step.
+// Halves go to the even neighbour (nearbyint in the default rounding mode).
 int ZaokraglijDoParzystej(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 }  // namespace
