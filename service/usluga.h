@@ -32,8 +32,10 @@
 #include "platform/registry.h"
 #include "service/dns.h"
 #include "service/kontrola_bazy.h"
+#include "service/powiadomienia_awarii.h"
 #include "service/serwer_polecen.h"
 #include "service/ustawienia.h"
+#include "engine/pobieracz.h"
 #include "store/database.h"
 
 namespace tamrisk {
@@ -45,11 +47,18 @@ struct KonfiguracjaUslugi {
     std::string wersja = "0.1.0";                 // the service's own file version
     int opoznienieStartuMs = 1000;                // `InitTimer`
     int pierwszyTerminMs = 10000;                 // `Polaczenie` after start
+    int ponowienieTestuMs = 300000;               // `Polaczenie` after a failed reachability test
     // One diagnostic line (the service writes them to stderr: the journal under systemd).
     std::function<void(std::string_view)> log;
 };
 
 class HostUslugi;
+
+// How a pass ended, gathered on the engine thread when it reports its end.
+struct PodsumowaniePrzebiegu {
+    std::vector<WynikGrupyPrzebiegu> grupy;
+    bool serwerNieodpowiada = false;  // every group failed and the server refused a connection
+};
 
 class TUsluga : public QObject, public ObslugaPolecen {
     Q_OBJECT
@@ -112,7 +121,9 @@ private:
     void PokazURL(int rodzaj, const std::string& tekst);
     void UstawTimer(std::int32_t ms);
     void Zabij();
-    void KoniecPrzebiegu();
+    void KoniecPrzebiegu(const std::optional<PodsumowaniePrzebiegu>& podsumowanie);
+    void ZapiszOstatniaAktualizacje();
+    void Dymek(const std::optional<std::string>& tresc);
 
     KonfiguracjaUslugi konfiguracja_;
     InterfejsRejestru& rejestr_;
@@ -124,6 +135,7 @@ private:
     QTimer initTimer_;
     QTimer polaczenie_;
     TestDns dns_;
+    PowiadomieniaAwarii awarie_;
     SerwerPolecen serwer_;
 
     std::thread watek_;
