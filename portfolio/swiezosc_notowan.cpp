@@ -20,22 +20,30 @@ Wynik<SwiezoscNotowan> SwiezoscNotowan::Czytaj(Baza& ustawienia, int dzisiaj) {
     // Every R10 of every watched group: the day texts are compared as days, not as
     // text, since R10 may hold either day-text form.
     auto t = ustawienia.Zapytanie(
-        "SELECT g.Name AS Grupa, i.R10 AS R10 FROM LstGrp g LEFT JOIN Indeks i ON i.GRP = g.Name "
-        "WHERE g.WL = ? ORDER BY g.Name",
+        "SELECT g.Name AS Grupa, i.R10 AS R10, i.R4 AS R4, i.Lp AS Lp FROM LstGrp g "
+        "LEFT JOIN Indeks i ON i.GRP = g.Name WHERE g.WL = ? ORDER BY g.Name",
         {std::int64_t{1}});
     if (!t) return Blad{t.error()};
-    std::map<std::string, std::optional<int>> poGrupie;
+    std::map<std::string, NajnowszeNotowanieGrupy> poGrupie;
     for (t->Pierwszy(); !t->Eof(); t->Nastepny()) {
-        auto& najnowszy = poGrupie[t->Pole("Grupa")];
+        const std::string nazwa = t->Pole("Grupa");
+        auto& g = poGrupie[nazwa];
+        g.grupa = nazwa;
+        if (t->Pole("Lp").empty()) continue;  // a watched group without any Indeks row
+        g.kategorie.push_back(t->Pole("R4"));
         const std::string r10 = t->Pole("R10");
         const int dzien = r10.empty() ? 0 : TekstNaDzien(r10);
         // 0 and 1910-01-01 are TekstNaDzien's answers to a text that is not a day.
         if (dzien <= kDzien1910_01_01) continue;
-        if (!najnowszy || *najnowszy < dzien) najnowszy = dzien;
+        if (!g.dzien || *g.dzien < dzien) g.dzien = dzien;
     }
     std::vector<NajnowszeNotowanieGrupy> grupy;
     grupy.reserve(poGrupie.size());
-    for (auto& [grupa, dzien] : poGrupie) grupy.push_back({grupa, dzien});
+    for (auto& [nazwa, g] : poGrupie) {
+        std::sort(g.kategorie.begin(), g.kategorie.end());
+        g.kategorie.erase(std::unique(g.kategorie.begin(), g.kategorie.end()), g.kategorie.end());
+        grupy.push_back(std::move(g));
+    }
     return SwiezoscNotowan(std::move(grupy), dzisiaj);
 }
 
@@ -58,6 +66,13 @@ std::vector<std::string> SwiezoscNotowan::NieaktualneGrupy() const {
 bool SwiezoscNotowan::Nieaktualna(const std::string& grupa) const {
     return std::any_of(grupy_.begin(), grupy_.end(), [&](const NajnowszeNotowanieGrupy& g) {
         return g.grupa == grupa && g.dzien && NotowaniaNieaktualne(*g.dzien, dzisiaj_);
+    });
+}
+
+bool SwiezoscNotowan::KategoriaNieaktualna(const std::string& kategoria) const {
+    return std::any_of(grupy_.begin(), grupy_.end(), [&](const NajnowszeNotowanieGrupy& g) {
+        return g.dzien && NotowaniaNieaktualne(*g.dzien, dzisiaj_) &&
+               std::binary_search(g.kategorie.begin(), g.kategorie.end(), kategoria);
     });
 }
 

@@ -25,8 +25,9 @@ class Baza;
 inline constexpr int kSesjeDoNieaktualnosci = 3;
 
 struct NajnowszeNotowanieGrupy {
-    std::string grupa;          // LstGrp Name
-    std::optional<int> dzien;   // newest R10 of its Indeks rows; none without any quotation day
+    std::string grupa;                   // LstGrp Name
+    std::optional<int> dzien;            // newest R10 of its Indeks rows; none without any quotation day
+    std::vector<std::string> kategorie;  // the R4 values of its Indeks rows, sorted, each once
 };
 
 class SwiezoscNotowan {
@@ -49,6 +50,11 @@ public:
     // listed: it has not been fetched yet, which is not the same as having stopped.
     std::vector<std::string> NieaktualneGrupy() const;
     bool Nieaktualna(const std::string& grupa) const;
+
+    // The quote preview menu has one submenu per category (R4), not per group: a
+    // category is marked when it holds an instrument of a stale group. `kategoria`
+    // is the R4 value as stored (empty for the submenu captioned "Waluty").
+    bool KategoriaNieaktualna(const std::string& kategoria) const;
 
     // The hint's second line: "Notowania z dnia: YYYY-MM-DD"; empty when there is
     // no quotation day at all.

@@ -63,9 +63,9 @@ protected:
         auto w = baza->Wykonaj("INSERT INTO LstGrp (Name, WL) VALUES (?, ?)", {nazwa, wl});
         ASSERT_TRUE(w) << w.error();
     }
-    void Instrument(int lp, const char* grupa, const char* r10) {
-        auto w = baza->Wykonaj("INSERT INTO Indeks (Lp, PLK, GRP, R10) VALUES (?, ?, ?, ?)",
-                               {lp, std::to_string(lp), grupa, r10});
+    void Instrument(int lp, const char* grupa, const char* r10, const char* r4 = "FIO") {
+        auto w = baza->Wykonaj("INSERT INTO Indeks (Lp, PLK, GRP, R10, R4) VALUES (?, ?, ?, ?, ?)",
+                               {lp, std::to_string(lp), grupa, r10, r4});
         ASSERT_TRUE(w) << w.error();
     }
 };
@@ -79,9 +79,9 @@ TEST_F(SwiezoscZBazy, NewestDayOfTheWatchedGroupsAndTheStaleOnes) {
     Instrument(1001, "Fundusze", "2026-12-09");
     Instrument(1002, "Fundusze", "14.12.2026");  // the other day-text form
     Instrument(1101, "Fundusze", "");            // a child without quotations
-    Instrument(50000008, "Waluty", "2026-12-08");
-    Instrument(50000009, "Waluty", "bzdura");
-    Instrument(3001, "Akcje", "2026-12-15");
+    Instrument(50000008, "Waluty", "2026-12-08", "");
+    Instrument(50000009, "Waluty", "bzdura", "SUROWCE");
+    Instrument(3001, "Akcje", "2026-12-15", "AKCJE");
     Instrument(7, "O'Brien\"; --", "2026-12-15");
 
     auto s = SwiezoscNotowan::Czytaj(*baza, D(2026, 12, 15));
@@ -102,6 +102,11 @@ TEST_F(SwiezoscZBazy, NewestDayOfTheWatchedGroupsAndTheStaleOnes) {
     EXPECT_FALSE(s->Nieaktualna("Fundusze"));
     EXPECT_FALSE(s->Nieaktualna("Akcje"));
     EXPECT_FALSE(s->Nieaktualna("Nowa"));
+    // The menu's submenus are categories: those holding a stale group's instruments.
+    EXPECT_TRUE(s->KategoriaNieaktualna(""));
+    EXPECT_TRUE(s->KategoriaNieaktualna("SUROWCE"));
+    EXPECT_FALSE(s->KategoriaNieaktualna("FIO"));
+    EXPECT_FALSE(s->KategoriaNieaktualna("AKCJE"));
     EXPECT_EQ(s->LinieDymka(), (std::vector<std::string>{"Od ponad 3 sesji brak nowych notowań:",
                                                           "Waluty: ostatnie z dnia 2026-12-08"}));
 }
