@@ -8,12 +8,13 @@
 
 #include "common/day.h"
 #include "common/locale_formats.h"
-#include "engine/data_db.h"
+#include "engine/opoznienia.h"
 #include "engine/pobieracz.h"
-#include "engine/quotation_store_routes.h"
+#include "engine/quotes/trasy_magazynu.h"
 #include "platform/build_settings.h"
 #include "service/aviva.h"
 #include "service/proba_polaczenia.h"
+#include "store/data_db.h"
 #include "store/opening.h"
 #include "store/settings_db.h"
 
@@ -230,7 +231,7 @@ void TUsluga::PrzebiegZakonczony() {
         KoniecPrzebiegu(std::nullopt);
     }
     // Nor may a pass that never chose its delay leave the schedule stopped for good.
-    if (!polaczenie_.isActive()) UstawPolaczenie(7200000);
+    if (!polaczenie_.isActive()) UstawPolaczenie(Ms(kNastepnyPrzebieg));
     auto zmiany = std::move(poPrzebiegu_);
     poPrzebiegu_.clear();
     for (auto& z : zmiany) z();
