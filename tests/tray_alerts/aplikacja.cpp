@@ -1,0 +1,57 @@
+#include "tests/tray_alerts/aplikacja.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <memory>
+
+#include "tests/support/temp_dir.h"
+
+namespace tamrisk::test {
+
+namespace {
+
+class SrodowiskoQt : public ::testing::Environment {
+public:
+    void TearDown() override {
+        Aplikacja().reset();
+        Katalog().reset();
+    }
+    static std::unique_ptr<QApplication>& Aplikacja() {
+        static std::unique_ptr<QApplication> app;
+        return app;
+    }
+    static std::unique_ptr<TempDir>& Katalog() {
+        static std::unique_ptr<TempDir> katalog;
+        return katalog;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kSrodowiskoQt =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<SrodowiskoQt>().release());
+
+}  // namespace
+
+void ZapewnijAplikacje() {
+    static int argc = 1;
+    static char nazwa[] = "tray_alerts_tests";
+    static char* argv[] = {nazwa, nullptr};
+    if (QApplication::instance()) return;
+    auto& katalog = SrodowiskoQt::Katalog();
+    katalog = std::make_unique<TempDir>();
+    const auto ustaw = [&](const char* zmienna, const char* podkatalog) {
+        const auto sciezka = katalog->path() / podkatalog;
+        std::filesystem::create_directories(sciezka);
+        qputenv(zmienna, QByteArray::fromStdString(sciezka.string()));
+    };
+    ustaw("HOME", "home");
+    ustaw("XDG_CONFIG_HOME", "home/.config");
+    ustaw("XDG_DATA_HOME", "home/.local/share");
+    ustaw("XDG_CACHE_HOME", "home/.cache");
+    ustaw("XDG_RUNTIME_DIR", "run");
+    ustaw("TAMRISK_ROOT", "root");
+    SrodowiskoQt::Aplikacja() = std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace tamrisk::test

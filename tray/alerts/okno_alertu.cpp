@@ -1,0 +1,226 @@
+#include "tray/alerts/okno_alertu.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QToolButton>
+
+#include "tray/alerts/obrazki_alertow.h"
+
+namespace tamrisk::tray {
+
+namespace {
+
+// The desktop's sans-serif font at a layout's pixel size (Tahoma is not on Linux).
+QFont Czcionka(int rozmiar, bool pogrubiona) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(rozmiar);
+    f.setBold(pogrubiona);
+    return f;
+}
+
+constexpr const char* kWlasciwoscSzczegolow = "tamriskSzczegoly";
+constexpr const char* kWlasciwoscOdnosnika = "tamriskOdnosnik";
+
+}  // namespace
+
+OknoAlertu::OknoAlertu(UkladAlertu uklad, QWidget* rodzic)
+    : QWidget(rodzic, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
+      uklad_(std::move(uklad)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("OknoAlertu"));
+    setFixedSize(uklad_.szerokosc, uklad_.wysokosc);
+    setFont(Czcionka(uklad_.rozmiarNaglowka, true));
+    setWindowTitle(QString::fromStdString(uklad_.naglowek));
+
+    for (const ObrazekAlertu& o : uklad_.obrazki) {
+        auto* obrazek = new QLabel(this);
+        obrazek->setObjectName(o.rodzaj == RodzajObrazka::Pasek ? QStringLiteral("pasek") : QStringLiteral("trend"));
+        obrazek->setGeometry(o.x, o.y, o.szerokosc, o.wysokosc);
+        obrazek->setPixmap(ObrazekAlertuPixmapa(o.rodzaj, o.trend, QSize(o.szerokosc, o.wysokosc), devicePixelRatioF()));
+        obrazek->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    for (const EtykietaAlertu& e : uklad_.etykiety) {
+        auto* etykieta = new QLabel(this);
+        etykieta->setObjectName(QStringLiteral("etykieta"));
+        etykieta->setTextFormat(Qt::PlainText);
+        QFont f = Czcionka(e.rozmiar, e.pogrubiona);
+        f.setUnderline(e.odnosnik);
+        etykieta->setFont(f);
+        const QString tekst = QString::fromStdString(e.tekst);
+        if (e.szerokosc > 0) {
+            // A fixed width cuts a long name; the cut is marked.
+            etykieta->setText(QFontMetrics(f).elidedText(tekst, Qt::ElideRight, e.szerokosc));
+            etykieta->resize(e.szerokosc, etykieta->sizeHint().height());
+        } else {
+            etykieta->setText(tekst);
+            etykieta->adjustSize();
+        }
+        const int x = e.wyrownanie == Wyrownanie::DoPrawej ? e.x - etykieta->width() : e.x;
+        etykieta->move(x, e.y);
+        if (!e.podpowiedz.empty()) etykieta->setToolTip(QString::fromStdString(e.podpowiedz));
+        if (!e.szczegoly.empty()) {
+            etykieta->setProperty(kWlasciwoscSzczegolow, QString::fromStdString(e.szczegoly));
+            etykieta->installEventFilter(this);
+        }
+        if (e.odnosnik) {
+            QPalette paleta = etykieta->palette();
+            paleta.setColor(QPalette::WindowText, QColor(0, 0, 255));
+            etykieta->setPalette(paleta);
+            etykieta->setCursor(Qt::PointingHandCursor);
+            etykieta->setProperty(kWlasciwoscOdnosnika, QString::fromStdString(AdresWLinii(e.tekst)));
+            etykieta->installEventFilter(this);
+        }
+    }
+
+    auto* zamknij = new QToolButton(this);
+    zamknij->setObjectName(QStringLiteral("zamknij"));
+    zamknij->setAutoRaise(true);
+    zamknij->setText(QStringLiteral("×"));
+    zamknij->setFont(Czcionka(14, true));
+    zamknij->setToolTip(QStringLiteral("Zamknij"));
+    zamknij->setAccessibleName(QStringLiteral("Zamknij"));
+    zamknij->setFocusPolicy(Qt::NoFocus);
+    zamknij->setGeometry(width() - 21, 3, 18, 18);
+    connect(zamknij, &QToolButton::clicked, this, &QWidget::close);
+
+    czas_.setSingleShot(true);
+    connect(&czas_, &QTimer::timeout, this, &QWidget::close);
+}
+
+OknoAlertu::~OknoAlertu() { UsunFlage(); }
+
+void OknoAlertu::Wsun(QPoint cel, int czasAnimacjiMs) {
+    cel_ = cel;
+    const QScreen* ekran = QGuiApplication::primaryScreen();
+    const int dol = ekran ? ekran->geometry().bottom() + 1 : cel.y() + height();
+    move(cel.x(), czasAnimacjiMs > 0 ? dol : cel.y());
+    show();
+    const auto naMiejscu = [this] {
+        if (uklad_.czasMs > 0) czas_.start(uklad_.czasMs);
+    };
+    if (czasAnimacjiMs <= 0) {
+        naMiejscu();
+        return;
+    }
+    auto* a = new QPropertyAnimation(this, "pos", this);
+    a->setDuration(czasAnimacjiMs);
+    a->setStartValue(pos());
+    a->setEndValue(cel);
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    connect(a, &QPropertyAnimation::finished, this, naMiejscu);
+    animacja_ = a;
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OknoAlertu::Przesun(QPoint cel, int czasAnimacjiMs) {
+    cel_ = cel;
+    if (animacja_) {
+        // Still sliding in: it goes on to the new place.
+        animacja_->setEndValue(cel);
+        return;
+    }
+    if (czasAnimacjiMs <= 0) {
+        move(cel);
+        return;
+    }
+    auto* a = new QPropertyAnimation(this, "pos", this);
+    a->setDuration(czasAnimacjiMs);
+    a->setStartValue(pos());
+    a->setEndValue(cel);
+    a->setEasingCurve(QEasingCurve::InOutCubic);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void OknoAlertu::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    QLinearGradient tlo(0, 0, 0, r.height());
+    if (uklad_.gradient) {
+        tlo.setColorAt(0, QColor(0xFF, 0xFF, 0xD9));
+        tlo.setColorAt(1, QColor(0xFF, 0xFF, 0x33));
+    } else {
+        tlo.setColorAt(0, QColor(0xFF, 0xFF, 0xFF));
+        tlo.setColorAt(1, QColor(0xD4, 0xE4, 0xF7));
+    }
+    p.fillRect(r, tlo);
+    p.setPen(QColor(0x5A, 0x78, 0x9E));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+
+    p.setPen(QColor(0x10, 0x20, 0x40));
+    p.setFont(font());
+    const QRect naglowek(8, 3, r.width() - 8 - 24, 18);
+    p.drawText(naglowek, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, naglowek.width()));
+}
+
+void OknoAlertu::closeEvent(QCloseEvent* zdarzenie) {
+    czas_.stop();
+    UsunFlage();
+    emit zamkniete(this);
+    QWidget::closeEvent(zdarzenie);
+}
+
+void OknoAlertu::enterEvent(QEnterEvent* zdarzenie) {
+    UsunFlage();
+    QWidget::enterEvent(zdarzenie);
+}
+
+bool OknoAlertu::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
+    auto* etykieta = qobject_cast<QLabel*>(obiekt);
+    if (!etykieta) return QWidget::eventFilter(obiekt, zdarzenie);
+    if (etykieta->property(kWlasciwoscSzczegolow).isValid()) {
+        if (zdarzenie->type() == QEvent::Enter) {
+            const auto* e = static_cast<QEnterEvent*>(zdarzenie);
+            PokazFlage(etykieta, static_cast<int>(e->position().y()));
+        } else if (zdarzenie->type() == QEvent::Leave) {
+            UsunFlage();
+        }
+    }
+    if (zdarzenie->type() == QEvent::MouseButtonRelease) {
+        const auto* e = static_cast<QMouseEvent*>(zdarzenie);
+        const QString adres = etykieta->property(kWlasciwoscOdnosnika).toString();
+        if (e->button() == Qt::LeftButton && !adres.isEmpty()) {
+            emit odnosnik(adres);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(obiekt, zdarzenie);
+}
+
+void OknoAlertu::PokazFlage(QLabel* nazwa, int myszY) {
+    if (flaga_) return;
+    auto* flaga = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
+    flaga->setObjectName(QStringLiteral("flaga"));
+    flaga->setAttribute(Qt::WA_ShowWithoutActivating);
+    flaga->setTextFormat(Qt::PlainText);
+    flaga->setText(nazwa->property(kWlasciwoscSzczegolow).toString());
+    flaga->setFont(Czcionka(kCzcionkaOkna, false));
+    flaga->setWordWrap(true);
+    flaga->setMargin(4);
+    flaga->setAutoFillBackground(true);
+    flaga->setFrameShape(QFrame::Box);
+    flaga->setPalette(QPalette(QColor(0x20, 0x20, 0x20), QColor(0xFF, 0xFF, 0xE1)));
+    const QScreen* ekran = screen();
+    if (ekran) flaga->setMaximumWidth(ekran->availableGeometry().width() / 2);
+    flaga->adjustSize();
+    flaga->move(nazwa->mapToGlobal(QPoint(nazwa->width() - 20, myszY)));
+    flaga_ = flaga;
+    flaga->show();
+}
+
+void OknoAlertu::UsunFlage() {
+    if (flaga_) delete flaga_.data();
+}
+
+}  // namespace tamrisk::tray
