@@ -154,9 +154,9 @@ TEST_F(Podsumowanie, Harmonogram4ProgIJednostka) {
         Dodaj({.nr = p.nr, .r5 = "4", .r6 = p.r6, .r8 = p.r8, .r10 = std::to_string(kL)});
     }
     const PodsumowaniePortfeli wynik = Obliczportfele(*ustawienia, *portfele, kontekst);
+    const std::vector<std::int64_t> pokazane = Alerty(wynik);
     for (const auto& p : przypadki) {
-        const bool pokazany =
-            std::find(Alerty(wynik).begin(), Alerty(wynik).end(), p.nr) != Alerty(wynik).end();
+        const bool pokazany = std::find(pokazane.begin(), pokazane.end(), p.nr) != pokazane.end();
         EXPECT_EQ(pokazany, p.nalezny) << "R6 '" << p.r6 << "' R8 '" << p.r8 << "'";
         EXPECT_EQ(R10(p.nr), std::to_string(p.nalezny ? kM : kL)) << p.nr;
     }
@@ -182,7 +182,13 @@ TEST_F(Podsumowanie, Harmonogram4BezR10LiczyLNaDzien0) {
 }
 
 TEST_F(Podsumowanie, WalorBezCenyOdmawiaAlertuIZostawiaR10) {
-    Dodaj({.nr = 1, .walor = "102"});
+    // Fundusz A gives the portfolio a value; the second fund has no price at all.
+    Dodaj({.nr = 1});
+    auto w = portfele->Wykonaj(
+        "INSERT INTO API_PORTFEL (Portfel, Walor, WalorID, Szt, Kwota, Data, Prowizja, Operacja, WALUTA, DOKL) "
+        "VALUES ('1', 'Bez ceny', '102', '5', '50', ?, '0', '0', 'PLN', '')",
+        {std::to_string(kKupno)});
+    ASSERT_TRUE(w) << w.error();
     const PodsumowaniePortfeli wynik = Obliczportfele(*ustawienia, *portfele, kontekst);
     EXPECT_TRUE(wynik.alerty.empty());
     EXPECT_EQ(R10(1), "");

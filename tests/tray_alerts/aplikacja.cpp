@@ -38,6 +38,9 @@ void ZapewnijAplikacje() {
     static char nazwa[] = "tray_alerts_tests";
     static char* argv[] = {nazwa, nullptr};
     if (QApplication::instance()) return;
+    // The QT option of tamrisk_add_test does not reach discovered tests (the second and
+    // later variables of its ENVIRONMENT list are lost), so the program sees to it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto& katalog = SrodowiskoQt::Katalog();
     katalog = std::make_unique<TempDir>();
     const auto ustaw = [&](const char* zmienna, const char* podkatalog) {

@@ -21,6 +21,17 @@ QLabel* Etykieta(const OknoAlertu& okno, const QString& tekst) {
     return nullptr;
 }
 
+EtykietaAlertu E(std::string tekst, int x, int y, Wyrownanie wyrownanie = Wyrownanie::DoLewej,
+                 int rozmiar = kCzcionkaMala) {
+    EtykietaAlertu e;
+    e.tekst = std::move(tekst);
+    e.x = x;
+    e.y = y;
+    e.wyrownanie = wyrownanie;
+    e.rozmiar = rozmiar;
+    return e;
+}
+
 class Okno : public ::testing::Test {
 protected:
     void SetUp() override { test::ZapewnijAplikacje(); }
@@ -31,16 +42,13 @@ TEST_F(Okno, EtykietyIObrazkiWedlugUkladu) {
     u.naglowek = "Tamrisk - Emerytura [2019-12-31]";
     u.szerokosc = 450;
     u.wysokosc = 145;
-    u.etykiety.push_back({.tekst = "Wartość", .x = 70, .y = 30, .rozmiar = kCzcionkaDuza});
-    u.etykiety.push_back(
-        {.tekst = "1022,00 PLN", .x = 345, .y = 30, .wyrownanie = Wyrownanie::DoPrawej, .rozmiar = kCzcionkaDuza});
-    u.etykiety.push_back({.tekst = "Fundusz o bardzo długiej nazwie, dłuższej niż sto pięćdziesiąt pikseli",
-                          .x = 5,
-                          .y = 125,
-                          .szerokosc = 150,
-                          .szczegoly = "Wartość: 200,00 PLN\nIlość: 10,00 szt"});
-    u.etykiety.push_back({.tekst = "1,25 %", .x = 290, .y = 125, .wyrownanie = Wyrownanie::DoPrawej,
-                          .podpowiedz = "12,50"});
+    u.etykiety.push_back(E("Wartość", 70, 30, Wyrownanie::DoLewej, kCzcionkaDuza));
+    u.etykiety.push_back(E("1022,00 PLN", 345, 30, Wyrownanie::DoPrawej, kCzcionkaDuza));
+    u.etykiety.push_back(E("Fundusz o bardzo długiej nazwie, dłuższej niż sto pięćdziesiąt pikseli", 5, 125));
+    u.etykiety.back().szerokosc = 150;
+    u.etykiety.back().szczegoly = "Wartość: 200,00 PLN\nIlość: 10,00 szt";
+    u.etykiety.push_back(E("1,25 %", 290, 125, Wyrownanie::DoPrawej));
+    u.etykiety.back().podpowiedz = "12,50";
     u.obrazki.push_back({RodzajObrazka::Pasek, Trend::BezZmian, 15, 35, 35, 122});
     u.obrazki.push_back({RodzajObrazka::TrendDuzy, Trend::Wzrost, 360, 20, 90, 90});
 

@@ -22,7 +22,12 @@ UkladAlertu Uklad(int szerokosc, int wysokosc, int czasMs, std::string naglowek)
     u.szerokosc = szerokosc;
     u.wysokosc = wysokosc;
     u.czasMs = czasMs;
-    u.etykiety.push_back({.tekst = "Zysk / Strata", .x = 70, .y = 45, .rozmiar = kCzcionkaDuza});
+    EtykietaAlertu e;
+    e.tekst = "Zysk / Strata";
+    e.x = 70;
+    e.y = 45;
+    e.rozmiar = kCzcionkaDuza;
+    u.etykiety.push_back(e);
     return u;
 }
 

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -72,7 +71,7 @@ QPixmap MenuZPodmenu(QMenu& menu, QAction* akcja) {
     const QPoint przesuniecie = podmenu->pos() - menu.pos();
     QPixmap obraz(std::max(gora.width(), przesuniecie.x() + pod.width()),
                   std::max(gora.height(), przesuniecie.y() + pod.height()));
-    obraz.fill(QColor(0x3B, 0x4B, 0x5E));
+    obraz.fill(Qt::transparent);
     QPainter p(&obraz);
     p.drawPixmap(0, 0, gora);
     p.drawPixmap(przesuniecie, pod);
@@ -83,10 +82,24 @@ QPixmap MenuZPodmenu(QMenu& menu, QAction* akcja) {
     return obraz;
 }
 
-std::string NazwaPliku(std::string tekst) {
+// A category as a plain file name: "Dłużne" -> "dluzne".
+std::string NazwaPliku(const QString& tekst) {
+    QString t = tekst.toLower().replace(QChar(0x0142), QLatin1Char('l')).normalized(QString::NormalizationForm_KD);
     std::string wynik;
-    for (const unsigned char c : tekst) wynik += std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '_';
+    for (const QChar c : t) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            wynik += static_cast<char>(c.unicode());
+        } else if (c.unicode() < 0x80) {
+            wynik += '_';
+        }
+    }
     return wynik;
+}
+
+// The offscreen platform says at every popup that it cannot raise or grab.
+void Komunikaty(QtMsgType typ, const QMessageLogContext& kontekst, const QString& tekst) {
+    if (tekst.startsWith(QLatin1String("This plugin does not support"))) return;
+    std::cerr << qFormatLogMessage(typ, kontekst, tekst).toStdString() << "\n";
 }
 
 int Uruchom(const Opcje& o) {
@@ -133,7 +146,7 @@ int Uruchom(const Opcje& o) {
         const bool ostatnia = i + 1 == akcje.size();
         const std::string nazwa =
             ostatnia ? "menu-portfele.png"
-                     : "menu-" + std::to_string(i + 1) + "-" + NazwaPliku(akcje[i]->text().toStdString()) + ".png";
+                     : "menu-" + std::to_string(i + 1) + "-" + NazwaPliku(akcje[i]->text()) + ".png";
         dobrze = Zapisz(MenuZPodmenu(menu, akcje[i]), o.wyjscie / nazwa) && dobrze;
     }
 
@@ -203,6 +216,7 @@ int main(int argc, char** argv) {
         std::cerr << "tamrisk-alerty: nieznany argument: " << a << "\n";
         return 2;
     }
+    qInstallMessageHandler(Komunikaty);
     QApplication app(argc, argv);
     return Uruchom(o);
 }

@@ -1,6 +1,8 @@
 #include "tray/alerts/okno_alertu.h"
 
 #include <QCloseEvent>
+
+#include <algorithm>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,11 +20,46 @@ namespace tamrisk::tray {
 namespace {
 
 // The desktop's sans-serif font at a layout's pixel size (Tahoma is not on Linux).
+// Tahoma is narrow: the desktop font's semi-condensed face is taken where it has one.
 QFont Czcionka(int rozmiar, bool pogrubiona) {
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QString waska = f.family() + QStringLiteral(" Condensed");
+    if (QFontDatabase::hasFamily(waska)) {
+        f.setFamily(waska);
+    } else {
+        f.setStretch(QFont::SemiCondensed);
+    }
     f.setPixelSize(rozmiar);
     f.setBold(pogrubiona);
     return f;
+}
+
+// The smallest size a label is shrunk to so that it does not run into its row.
+constexpr int kNajmniejszaCzcionka = 8;
+
+// A right-aligned label ends at its x and grows to the left: with a long value it
+// would run over the caption or picture before it. It is set smaller until it fits.
+void ZmniejszDoMiejsca(QLabel* etykieta, int prawaKrawedz, const std::vector<QRect>& przeszkody) {
+    const auto koliduje = [&] {
+        const QRect r = etykieta->geometry().adjusted(-3, 0, 0, 0);
+        for (const QRect& p : przeszkody) {
+            // Only what stands before it in its own row: the rows are 15 pixels apart
+            // and their labels a little taller.
+            const QRect wspolne = p.intersected(r);
+            if (p.left() < r.left() + 3 && !wspolne.isEmpty() &&
+                wspolne.height() * 2 >= std::min(p.height(), r.height())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    while (koliduje() && etykieta->font().pixelSize() > kNajmniejszaCzcionka) {
+        QFont f = etykieta->font();
+        f.setPixelSize(f.pixelSize() - 1);
+        etykieta->setFont(f);
+        etykieta->adjustSize();
+        etykieta->move(prawaKrawedz - etykieta->width(), etykieta->y());
+    }
 }
 
 constexpr const char* kWlasciwoscSzczegolow = "tamriskSzczegoly";
@@ -49,6 +86,7 @@ OknoAlertu::OknoAlertu(UkladAlertu uklad, QWidget* rodzic)
         obrazek->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    std::vector<std::pair<QLabel*, int>> doPrawej;
     for (const EtykietaAlertu& e : uklad_.etykiety) {
         auto* etykieta = new QLabel(this);
         etykieta->setObjectName(QStringLiteral("etykieta"));
@@ -67,6 +105,7 @@ OknoAlertu::OknoAlertu(UkladAlertu uklad, QWidget* rodzic)
         }
         const int x = e.wyrownanie == Wyrownanie::DoPrawej ? e.x - etykieta->width() : e.x;
         etykieta->move(x, e.y);
+        if (e.wyrownanie == Wyrownanie::DoPrawej) doPrawej.emplace_back(etykieta, e.x);
         if (!e.podpowiedz.empty()) etykieta->setToolTip(QString::fromStdString(e.podpowiedz));
         if (!e.szczegoly.empty()) {
             etykieta->setProperty(kWlasciwoscSzczegolow, QString::fromStdString(e.szczegoly));
@@ -80,6 +119,14 @@ OknoAlertu::OknoAlertu(UkladAlertu uklad, QWidget* rodzic)
             etykieta->setProperty(kWlasciwoscOdnosnika, QString::fromStdString(AdresWLinii(e.tekst)));
             etykieta->installEventFilter(this);
         }
+    }
+
+    for (const auto& [etykieta, prawaKrawedz] : doPrawej) {
+        std::vector<QRect> przeszkody;
+        for (const QLabel* inna : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (inna != etykieta) przeszkody.push_back(inna->geometry());
+        }
+        ZmniejszDoMiejsca(etykieta, prawaKrawedz, przeszkody);
     }
 
     auto* zamknij = new QToolButton(this);
