@@ -3,6 +3,10 @@
 // with the "Portfele" entries) and each portfolio's alert, as PNG files.
 //
 //   tamrisk-alerty [--portfele PLIK] [--out KATALOG] [--day RRRR-MM-DD] [--przyklady]
+//                  [--pokaz SEKUNDY]
+//
+// --pokaz also shows the alerts on the desktop (QT_QPA_PLATFORM set by the caller),
+// queued in the alert stack as the tray program shows them, for that many seconds.
 //
 // The data root follows TAMRISK_ROOT like the other tools. The portfolio file is
 // read from a temporary copy, so the summary's R10 writes never reach it.
@@ -15,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -31,6 +36,7 @@
 #include "store/portfolio_db.h"
 #include "tray/alerts/menu_podgladu.h"
 #include "tray/alerts/okno_alertu.h"
+#include "tray/alerts/stos_alertow.h"
 
 namespace {
 
@@ -41,6 +47,7 @@ struct Opcje {
     std::filesystem::path wyjscie = ".";
     std::optional<int> dzien;
     bool przyklady = false;
+    int pokaz = 0;  // --pokaz: seconds the alerts stay on the desktop, through the stack
 };
 
 void Czekaj(int ms) {
@@ -165,6 +172,8 @@ int Uruchom(const Opcje& o) {
         dobrze = Zapisz(okno.grab(), o.wyjscie / ("alert-" + std::to_string(p.nrId) + ".png")) && dobrze;
     }
 
+    std::vector<UkladAlertu> naPulpit;
+    for (const AlertPortfela& a : podsumowanie.alerty) naPulpit.push_back(a.uklad);
     if (o.przyklady) {
         tray::OknoAlertu zestawienie(UkladZestawienia(
             "Program Tamrisk", {"Fundusze;2019-12-31", "Akcje;2019-12-31", "Indeksy;2019-12-30", "Waluty;2019-12-31",
@@ -175,6 +184,16 @@ int Uruchom(const Opcje& o) {
             {"1;Dostępna jest nowa wersja programu.", "2;Szczegóły na stronie:", "3;http://127.0.0.1/nowosci.html"},
             false));
         dobrze = Zapisz(wiadomosc.grab(), o.wyjscie / "wiadomosc.png") && dobrze;
+        naPulpit.push_back(zestawienie.Uklad());
+        naPulpit.push_back(wiadomosc.Uklad());
+    }
+    if (o.pokaz > 0) {
+        tray::StosAlertow stos;
+        for (UkladAlertu& u : naPulpit) {
+            u.czasMs = 0;
+            stos.Dodaj(std::move(u));
+        }
+        Czekaj(o.pokaz * 1000);
     }
     return dobrze ? 0 : 1;
 }
@@ -189,7 +208,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < argumenty.size(); ++i) {
         const std::string& a = argumenty[i];
         if (a == "--help" || a == "-h") {
-            std::cout << "Użycie: tamrisk-alerty [--portfele PLIK] [--out KATALOG] [--day RRRR-MM-DD] [--przyklady]\n"
+            std::cout << "Użycie: tamrisk-alerty [--portfele PLIK] [--out KATALOG] [--day RRRR-MM-DD] [--przyklady]"
+                         " [--pokaz SEKUNDY]\n"
                          "Rysuje menu podglądu notowań i alerty portfeli do plików PNG.\n";
             return 0;
         }
@@ -197,9 +217,11 @@ int main(int argc, char** argv) {
             o.przyklady = true;
             continue;
         }
-        if ((a == "--portfele" || a == "--out" || a == "--day") && i + 1 < argumenty.size()) {
+        if ((a == "--portfele" || a == "--out" || a == "--day" || a == "--pokaz") && i + 1 < argumenty.size()) {
             const std::string& w = argumenty[++i];
-            if (a == "--portfele") {
+            if (a == "--pokaz") {
+                o.pokaz = std::atoi(w.c_str());
+            } else if (a == "--portfele") {
                 o.portfele = w;
             } else if (a == "--out") {
                 o.wyjscie = w;
