@@ -1,5 +1,6 @@
 #include "portfolio/obliczportfele.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <string>
@@ -79,7 +80,8 @@ PodsumowaniePortfeli Obliczportfele(Baza& ustawienia, Baza& portfele, const Kont
         for (const typPortfelLst& p : *lista) {
             try {
                 const std::int64_t harmonogram = p.Harmonogram();
-                const std::int64_t l = p.OstatniAlert();
+                // A day number in R10 outside any calendar is kept where day arithmetic holds.
+                const std::int64_t l = std::clamp<std::int64_t>(p.OstatniAlert(), 0, kOstatniDzienPamieci * 2);
                 std::optional<int> dzienL;
                 if (harmonogram == 4) dzienL = static_cast<int>(l);
                 const WycenaPortfela w = WycenPortfel(notowania, zrodlo, p.nrId, wyceny, dzienL);
@@ -102,7 +104,7 @@ PodsumowaniePortfeli Obliczportfele(Baza& ustawienia, Baza& portfele, const Kont
                 }
                 if (nalezny) {
                     DanePopupu dane{*poprzedni, w.biezacy, p.PokazZmiane(), p.Sprzedane(), p.ListaWalorow(),
-                                    p.Zwarty(),  static_cast<int>(p.Sekundy())};
+                                    p.Zwarty(),  p.Sekundy()};
                     if (auto uklad = UkladPopupu(dane, kontekst.formaty, log)) {
                         // Queued is shown: the day is recorded now. A failed write leaves
                         // the alert due again next time.

@@ -1,5 +1,7 @@
 #include "portfolio/uklad_alertu.h"
 
+#include <algorithm>
+
 #include "common/number_format.h"
 #include "portfolio/ulamek.h"
 
@@ -61,7 +63,9 @@ std::optional<UkladAlertu> UkladPopupu(const DanePopupu& dane, const FormatyLoka
     u.szerokosc = dane.zwarty ? 380 : 450;
     u.naglowek = std::string(kNazwaWitryny) + " - " + c.nazwa + " [" + FormatYMD(c.dzienZadany) + "]";
     u.rozmiarNaglowka = kCzcionkaDuza;
-    u.czasMs = dane.sekundy * 1000;
+    // R7 is the user's text: a huge value must not overflow the milliseconds.
+    constexpr std::int64_t kDoba = 24 * 3600;
+    u.czasMs = static_cast<int>(std::clamp<std::int64_t>(dane.sekundy, 0, kDoba) * 1000);
 
     constexpr int kLewa = 70;
     const int prawa = dane.zwarty ? 285 : 345;

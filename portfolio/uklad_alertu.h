@@ -9,6 +9,7 @@
 // the alerts were laid out for Tahoma 10 and 7 points at 96 dpi (13 and 9 pixels);
 // the window draws them in the desktop's sans-serif font at those pixel sizes.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ struct DanePopupu {
     bool pokazSprzedane = false; // R11
     bool lista = false;          // R4
     bool zwarty = false;         // R2
-    int sekundy = 0;             // R7
+    std::int64_t sekundy = 0;    // R7; at most a day, and 0 (until closed) when negative
 };
 
 // PopupJVCL's layout. No value (and "</P>PopupJVCL Abnormal Terminated" in the log)

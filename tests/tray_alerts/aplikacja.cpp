@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -15,6 +17,17 @@ namespace {
 class SrodowiskoQt : public ::testing::Environment {
 public:
     void TearDown() override {
+        // Alerts closed by the last test are deleted later: let that happen, and free
+        // any window a failed test left open, while the application still exists.
+        if (Aplikacja()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // An alert deletes its hint window: every pointer is checked before use.
+            QList<QPointer<QWidget>> okna;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->parentWidget()) okna.append(w);
+            }
+            for (const QPointer<QWidget>& w : okna) delete w.data();
+        }
         Aplikacja().reset();
         Katalog().reset();
     }

@@ -54,6 +54,8 @@ QPoint StosAlertow::Miejsce(QSize rozmiar, int gora) const {
 }
 
 void StosAlertow::PokazNastepne() {
+    // A window deleted without closing (the application ending) leaves no place.
+    std::erase_if(pokazane_, [](const QPointer<OknoAlertu>& p) { return p.isNull(); });
     while (!kolejka_.empty()) {
         const QSize rozmiar(kolejka_.front().uklad.szerokosc, kolejka_.front().uklad.wysokosc);
         const int gora = pokazane_.empty() ? Dol() : pokazane_.back()->Cel().y() - kOdstep;
