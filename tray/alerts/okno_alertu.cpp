@@ -228,7 +228,7 @@ bool OknoAlertu::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
     if (etykieta->property(kWlasciwoscSzczegolow).isValid()) {
         if (zdarzenie->type() == QEvent::Enter) {
             const auto* e = static_cast<QEnterEvent*>(zdarzenie);
-            PokazFlage(etykieta, static_cast<int>(e->position().y()));
+            PokazFlage(etykieta, e->position().toPoint());
         } else if (zdarzenie->type() == QEvent::Leave) {
             UsunFlage();
         }
@@ -244,10 +244,10 @@ bool OknoAlertu::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
     return QWidget::eventFilter(obiekt, zdarzenie);
 }
 
-void OknoAlertu::PokazFlage(QLabel* nazwa, int myszY) {
+void OknoAlertu::PokazFlage(QLabel* nazwa, QPoint mysz) {
     if (flaga_) return;
-    auto* flaga = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                          Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
+    auto* flaga = new QLabel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     flaga->setObjectName(QStringLiteral("flaga"));
     flaga->setAttribute(Qt::WA_ShowWithoutActivating);
     flaga->setTextFormat(Qt::PlainText);
@@ -257,11 +257,24 @@ void OknoAlertu::PokazFlage(QLabel* nazwa, int myszY) {
     flaga->setMargin(4);
     flaga->setAutoFillBackground(true);
     flaga->setFrameShape(QFrame::Box);
-    flaga->setPalette(QPalette(QColor(0x20, 0x20, 0x20), QColor(0xFF, 0xFF, 0xE1)));
+    QPalette paleta = flaga->palette();
+    paleta.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
+    paleta.setColor(QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    flaga->setPalette(paleta);
     const QScreen* ekran = screen();
     if (ekran) flaga->setMaximumWidth(ekran->availableGeometry().width() / 2);
     flaga->adjustSize();
-    flaga->move(nazwa->mapToGlobal(QPoint(nazwa->width() - 20, myszY)));
+    // At (name width - 20, pointer y), but never under the pointer: a window there
+    // would take the pointer off the name and close itself.
+    QPoint miejsce = nazwa->mapToGlobal(QPoint(std::max(nazwa->width() - 20, mysz.x() + 12), mysz.y()));
+    if (ekran) {
+        // Alerts sit at the bottom of the screen: a hint that would run off it opens
+        // above the pointer instead, and never past the right edge.
+        const QRect obszar = ekran->availableGeometry();
+        if (miejsce.y() + flaga->height() > obszar.bottom()) miejsce.ry() -= flaga->height() + 8;
+        miejsce.setX(std::min(miejsce.x(), obszar.right() - flaga->width()));
+    }
+    flaga->move(miejsce);
     flaga_ = flaga;
     flaga->show();
 }

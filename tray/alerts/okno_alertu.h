@@ -52,7 +52,7 @@ protected:
     bool eventFilter(QObject* obiekt, QEvent* zdarzenie) override;
 
 private:
-    void PokazFlage(QLabel* nazwa, int myszY);
+    void PokazFlage(QLabel* nazwa, QPoint mysz);
     void UsunFlage();
 
     UkladAlertu uklad_;
