@@ -11,13 +11,13 @@
 #include "common/day.h"
 #include "platform/build_settings.h"
 #include "platform/registry.h"
-#include "portfolio/cli/portfel_cli.h"
 #include "portfolio/obliczportfele.h"
 #include "store/opening.h"
 #include "store/portfolio_db.h"
-#include "tests/engine/server_fixture.h"
-#include "tests/engine/update_process.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/uruchom_tamrisk_update.h"
+#include "tools/portfel/portfel_cli.h"
 
 namespace tamrisk {
 namespace {
