@@ -100,6 +100,29 @@ TEST_F(Model, LinkStatesSetIconAnimationAndTwoItems) {
     }
 }
 
+TEST_F(Model, QuotationDayLineStaysUnderTheLastUpdateWhateverArrivesFirst) {
+    model->Wejdz(StanLacza::Polaczony);
+    const int dzisiaj = DzienZDaty(2026, 12, 15);
+    // Start-up reads the index before the service's SET lines arrive.
+    model->UstawNotowaniaZDnia("Notowania z dnia: 2026-12-11");
+    EXPECT_EQ(model->Podpowiedz(), "Aktualizator Tamrisk");
+    model->OdbierzSet(0, "2026-12-14", dzisiaj);
+    model->OdbierzSet(1, "09:15:00", dzisiaj);
+    model->OdbierzSet(2, "1", dzisiaj);
+    EXPECT_EQ(model->Podpowiedz(), "Tamrisk\rOstatnia aktualizacja: 14.12.2026 09:15:00\rNotowania z dnia: 2026-12-11");
+    // After a pass the SET lines come first, the newer quotation day with AfterUpdate.
+    model->OdbierzSet(0, "2026-12-15", dzisiaj);
+    model->OdbierzSet(1, "18:30:00", dzisiaj);
+    model->OdbierzSet(2, "1", dzisiaj);
+    model->UstawNotowaniaZDnia("Notowania z dnia: 2026-12-15");
+    EXPECT_EQ(model->Podpowiedz(), "Tamrisk\rOstatnia aktualizacja: 15.12.2026 18:30:00\rNotowania z dnia: 2026-12-15");
+    // A fixed hint has no last-update line to stand under.
+    model->KliknijAutomatyczna();
+    EXPECT_EQ(model->Podpowiedz(), kPodpowiedzWylaczona);
+    model->UstawNotowaniaZDnia("Notowania z dnia: 2026-12-16");
+    EXPECT_EQ(model->Podpowiedz(), kPodpowiedzWylaczona);
+}
+
 TEST_F(Model, SetLinesStoreValuesAndFollowCheckMarks) {
     model->UstawDebugPrzyStarcie(true);
     model->Wejdz(StanLacza::Polaczony);

@@ -22,6 +22,8 @@ void WypelnijMenuPodgladu(QMenu& menu, const PodgladNotowan& podglad, const std:
     const QIcon ikony[] = {IkonaTrendu(Trend::Spadek), IkonaTrendu(Trend::BezZmian), IkonaTrendu(Trend::Wzrost)};
     for (const KategoriaPodgladu& k : podglad.kategorie) {
         QMenu* podmenu = menu.addMenu(NapisMenu(k.napis));
+        // The stored R4 travels with the submenu, for whoever marks categories later.
+        podmenu->menuAction()->setData(QString::fromStdString(k.wartosc));
         for (const PozycjaPodgladu& p : k.pozycje) {
             podmenu->addAction(ikony[static_cast<int>(p.trend)], NapisMenu(p.napis));
         }

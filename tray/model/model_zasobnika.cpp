@@ -154,13 +154,28 @@ void ModelZasobnika::Wejdz(StanLacza stan) {
     Zmieniono();
 }
 
-std::string ModelZasobnika::PodpowiedzOstatniej(std::string_view naglowek) const {
+void ModelZasobnika::PodpowiedzOstatniej(std::string_view naglowek) {
+    naglowekOstatniej_ = naglowek;
     const DataKalendarzowa d = DataZDnia(ostatniDzien_);
     CzasLokalny c;
     c.rok = d.rok;
     c.miesiac = d.miesiac;
     c.dzien = d.dzien;
-    return std::string(naglowek) + "\rOstatnia aktualizacja: " + FormatujDateKrotka(c, formaty_) + " " + ostatniCzas_;
+    podpowiedz_ = std::string(naglowek) + "\rOstatnia aktualizacja: " + FormatujDateKrotka(c, formaty_) + " " + ostatniCzas_;
+    if (!notowaniaZDnia_.empty()) podpowiedz_ += "\r" + notowaniaZDnia_;
+}
+
+void ModelZasobnika::PodpowiedzStala(std::string_view tekst) {
+    naglowekOstatniej_.clear();
+    podpowiedz_ = std::string(tekst);
+}
+
+void ModelZasobnika::UstawNotowaniaZDnia(std::string linia) {
+    if (linia == notowaniaZDnia_) return;
+    notowaniaZDnia_ = std::move(linia);
+    if (naglowekOstatniej_.empty()) return;
+    PodpowiedzOstatniej(std::string(naglowekOstatniej_));
+    Zmieniono();
 }
 
 void ModelZasobnika::OdbierzSet(int typ, const std::string& wartosc, int dzisiaj) {
@@ -172,7 +187,7 @@ void ModelZasobnika::OdbierzSet(int typ, const std::string& wartosc, int dzisiaj
             const bool wlaczona = wartosc == "1";
             Pos(Pozycja::AktualizacjaAutomatyczna).zaznaczona = wlaczona;
             if (!animacja_ && lacze_ != StanLacza::Rozlaczony) obraz_ = wlaczona ? 1 : 2;
-            podpowiedz_ = PodpowiedzOstatniej(wlaczona ? "Tamrisk" : kPodpowiedzWylaczona);
+            PodpowiedzOstatniej(wlaczona ? "Tamrisk" : kPodpowiedzWylaczona);
             break;
         }
         case 3: Pos(Pozycja::UzywajProxy).zaznaczona = wartosc == "1"; break;
@@ -189,11 +204,11 @@ void ModelZasobnika::KliknijAutomatyczna() {
     // The check mark does not flip here: it follows the service's SET 2.
     if (Stan(Pozycja::AktualizacjaAutomatyczna).zaznaczona) {
         if (!animacja_) obraz_ = 2;
-        podpowiedz_ = std::string(kPodpowiedzWylaczona);
+        PodpowiedzStala(kPodpowiedzWylaczona);
         ustawienia_.RejestrPisz("Auto", "0");
         Wyslij(polecenie::Regw("Auto", "0"));
     } else {
-        podpowiedz_ = std::string(kPodpowiedzDomyslna);
+        PodpowiedzStala(kPodpowiedzDomyslna);
         if (!animacja_) obraz_ = 1;
         ustawienia_.RejestrPisz("Auto", "1");
         Wyslij(polecenie::Regw("Auto", "1"));

@@ -129,6 +129,11 @@ public:
     void ZatwierdzProxy(bool zaznaczony, const std::string& adres, const std::string& port);
     // AfterUpdate step 5.
     void WlaczPobierz();
+    // The hint's line under the last update, "Notowania z dnia: YYYY-MM-DD" (empty:
+    // none), read from the index after start-up and after every finished pass. The
+    // SET lines that re-compose the hint arrive before the pass's index is read, so
+    // the line is kept apart and added whenever the hint shows the last update.
+    void UstawNotowaniaZDnia(std::string linia);
 
     // Called after every change, for the widgets to render again.
     std::function<void()> poZmianie;
@@ -139,7 +144,8 @@ private:
     void Loguj(std::string_view tekst, int kategoria);
     void Wyslij(std::string_view polecenie);
     int ObrazPolaczenia() const;
-    std::string PodpowiedzOstatniej(std::string_view naglowek) const;
+    void PodpowiedzOstatniej(std::string_view naglowek);
+    void PodpowiedzStala(std::string_view tekst);
 
     UstawieniaAktualizatora& ustawienia_;
     Wysylacz wyslij_;
@@ -149,6 +155,9 @@ private:
     int obraz_ = 0;
     bool animacja_ = false;
     std::string podpowiedz_{kPodpowiedzDomyslna};
+    // The first line while the hint shows the last update; empty for a fixed hint.
+    std::string naglowekOstatniej_;
+    std::string notowaniaZDnia_;
     StanLacza lacze_ = StanLacza::Rozlaczony;
     std::uint16_t ostatniDzien_ = 0;
     std::string ostatniCzas_;

@@ -13,6 +13,7 @@
 #include "platform/build_settings.h"
 #include "platform/process.h"
 #include "platform/service_manager.h"
+#include "portfolio/swiezosc_notowan.h"
 #include "store/opening.h"
 #include "tray/model/kopie_baz.h"
 #include "tray/model/linia_uslugi.h"
@@ -239,7 +240,36 @@ void Aktualizator::OdswiezPortfele() {
     Baza u = ust ? std::move(ust).value() : PustaBaza();
     Baza p = port ? std::move(port).value() : PustaBaza();
     podglad_->Odswiez(u, p, menuPodgladu_);
+    PokazSwiezosc(u);
     // Both connections close here, at the end of the task.
+}
+
+void Aktualizator::PokazSwiezosc(Baza& ustawienia) {
+    const int dzisiaj = Dzisiaj();
+    auto s = SwiezoscNotowan::Czytaj(ustawienia, dzisiaj);
+    if (!s) {
+        Loguj("Swiezosc notowan: " + s.error(), 1);
+        return;
+    }
+    model_->UstawNotowaniaZDnia(s->TekstPodpowiedzi());
+    // The preview menu's category submenus carry their R4 value; those holding a
+    // stale group's instruments say so in their caption.
+    for (QAction* a : menuPodgladu_.actions()) {
+        if (!a->menu() || !a->data().isValid()) continue;
+        if (s->KategoriaNieaktualna(a->data().toString().toStdString())) {
+            a->setText(a->text() + QStringLiteral(" (nieaktualne)"));
+        }
+    }
+    const std::vector<std::string> linie = s->LinieDymka();
+    if (linie.empty() || !bramkaNieaktualnych_.Przepusc(dzisiaj)) return;
+    QStringList tekst;
+    for (const std::string& l : linie) tekst << Q(l);
+    if (ikona_.isVisible()) {
+        Dymek(tekst.join(QChar('\n')));
+    } else {
+        if (!dymekOczekujacy_.isEmpty()) dymekOczekujacy_ += QChar('\n');
+        dymekOczekujacy_ += tekst.join(QChar('\n'));
+    }
 }
 
 void Aktualizator::PokazIkone() {

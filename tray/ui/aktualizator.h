@@ -25,6 +25,7 @@
 #include "common/log.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
+#include "portfolio/bramka_dzienna.h"
 #include "store/database.h"
 #include "tray/model/model_zasobnika.h"
 
@@ -121,6 +122,7 @@ private:
     void UsunProgram();
     void Przywroc();
     void OdswiezPortfele();
+    void PokazSwiezosc(Baza& ustawienia);
     int Dzisiaj() const;
     std::filesystem::path PlikPortfeli() const;
     std::filesystem::path SzablonPortfeli() const;
@@ -154,6 +156,7 @@ private:
     bool konczy_ = false;
     QString ostatniDymek_;
     QString dymekOczekujacy_;
+    BramkaDzienna bramkaNieaktualnych_;  // the stale-quotations balloon, once a day
 };
 
 }  // namespace tamrisk::tray
