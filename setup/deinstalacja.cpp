@@ -80,6 +80,7 @@ void Deinstall(const SrodowiskoDeinstalacji& s) {
     // 5. The autostart entry, the user's and the machine-wide one.
     fs::remove(WpisAutostartu(f, {}).plik, ec);
     fs::remove(f.plikRejestruMaszyny.parent_path().parent_path() / "autostart" / "AktTamrisk.desktop", ec);
+    OdswiezBazyPulpitu(f);
 }
 
 }  // namespace tamrisk

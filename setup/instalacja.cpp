@@ -241,9 +241,9 @@ void Instalacja::ZapiszPlikiProgramu() {
     for (const Plik& p : {Plik{"LICE", "Licencja.txt", false}, Plik{"AKTU", "Aktualizator", true},
                           Plik{"SRVC", "AktSRV", true}}) {
         if (!srodowisko_.zasoby->Zasob(p.zasob)) {
-            // A build without that program: nothing to write, and not the user's doing.
+            // A build made without that program (the tray program of a partial build): nothing
+            // to write; the log says so.
             Loguj(std::string("Brak w instalatorze: ") + p.nazwa);
-            Problem(std::string("instalator nie zawiera pliku ") + p.nazwa);
             continue;
         }
         if (auto w = ZapiszZasob(*srodowisko_.zasoby, p.zasob, program / p.nazwa, p.wykonywalny); !w) {
@@ -465,6 +465,12 @@ void Odswiez(const char* narzedzie, const fs::path& katalog) {
 
 }  // namespace
 
+void OdswiezBazyPulpitu(const FolderyInstalacji& f) {
+    Odswiez("update-mime-database", f.wspolne / "mime");
+    Odswiez("update-desktop-database", f.wspolne / "applications");
+    if (f.menuStart != f.wspolne / "applications") Odswiez("update-desktop-database", f.menuStart);
+}
+
 void Instalacja::ZakonczInstalacje(bool uruchom, bool czekajNaUsluge) {
     if (pobieracz_) {
         pobieracz_->Czekaj();
@@ -511,10 +517,7 @@ void Instalacja::ZakonczInstalacje(bool uruchom, bool czekajNaUsluge) {
         }
     }
     // 5. The desktop learns of the new type and entries.
-    Odswiez("update-mime-database", srodowisko_.foldery.wspolne / "mime");
-    Odswiez("update-desktop-database", srodowisko_.foldery.wspolne / "applications");
-    if (srodowisko_.foldery.menuStart != srodowisko_.foldery.wspolne / "applications")
-        Odswiez("update-desktop-database", srodowisko_.foldery.menuStart);
+    OdswiezBazyPulpitu(srodowisko_.foldery);
     // 6.
     zakonczona_ = true;
 }

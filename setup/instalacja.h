@@ -162,6 +162,10 @@ private:
 std::filesystem::path PlikPidAktualizatora(const FolderyInstalacji& f);
 std::filesystem::path PlikPidProgramuGlownego(const FolderyInstalacji& f);
 
+// Runs update-mime-database and update-desktop-database over the folders the
+// installation writes to, where those tools are installed.
+void OdswiezBazyPulpitu(const FolderyInstalacji& f);
+
 // The message of a failed investment-list download.
 std::string KomunikatPolaczenia(const std::string& stronaWww);
 
