@@ -59,12 +59,14 @@ public:
     int umowy = 0;
 };
 
+// Never destroyed: QTest's input devices are torn down at exit after any static object,
+// and must not outlive the application that owns them.
 QApplication& Aplikacja() {
     static int argc = 1;
     static char nazwa[] = "setup_wizard_tests";
     static char* argv[] = {nazwa, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);  // NOLINT
+    return *app;
 }
 
 class Kreator : public ::testing::Test {
