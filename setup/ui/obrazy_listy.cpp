@@ -41,6 +41,11 @@ QIcon ObrazListy(int numer) {
     } else if (numer >= kPierwszaKlatka && numer <= kOstatniaKlatka) {
         const int klatki = kOstatniaKlatka - kPierwszaKlatka + 1;
         ikona = QIcon(Rysuj(":/obrazy/klatka.svg", 360.0 * (numer - kPierwszaKlatka) / klatki));
+    } else {
+        // No image: an empty one of the same size, so every row's text starts at one place.
+        QPixmap pusty(32, 32);
+        pusty.fill(Qt::transparent);
+        ikona = QIcon(pusty);
     }
     pamiec[numer] = ikona;
     return ikona;

@@ -108,11 +108,15 @@ OknoKreatora::OknoKreatora(OtoczenieInstalatora& otoczenie, const OpcjeInstalato
     setObjectName("Form1");
     setWindowTitle("Setup");
     setFixedSize(kSzerokosc, kWysokosc);
-    setStyleSheet("QLabel, QCheckBox, QRadioButton { color: white; background: transparent; }");
+    // White labels and check-box texts on the gradient; the boxes themselves keep the
+    // style's white base, so they stay visible on the blue.
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    setPalette(paleta);
     instalacja_ = std::make_unique<Instalacja>(otoczenie_.DlaInstalacji(), static_cast<HostInstalacji&>(*this));
     hostSilnika_ = std::make_unique<HostKreatora>(this);
     umowa_ = new DialogUmowy(QString::fromStdString(otoczenie_.Zasoby().Zasob("LICE").value_or("")), this);
-    umowa_->setStyleSheet("QLabel, QRadioButton, QGroupBox { color: palette(window-text); }");
+    umowa_->setPalette(QApplication::palette());
     timerPobierz_.setInterval(50);
     connect(&timerPobierz_, &QTimer::timeout, this, &OknoKreatora::TimerPobierzTimer);
     ZbudujStrony();
@@ -203,6 +207,7 @@ void OknoKreatora::ZbudujStrony() {
     listaInwestycji_->setHeaderLabels({"", "Dane do aktualizacji [kliknij tutaj aby zaznaczyć wszystko]"});
     listaInwestycji_->setRootIsDecorated(false);
     listaInwestycji_->setColumnWidth(0, 22);
+    listaInwestycji_->setIconSize(QSize(16, 16));
     listaInwestycji_->header()->setSectionsClickable(true);
     listaInwestycji_->header()->setStretchLastSection(true);
     listaInwestycji_->hide();
@@ -225,6 +230,8 @@ void OknoKreatora::ZbudujStrony() {
     pobieram_->setRootIsDecorated(false);
     pobieram_->setColumnWidth(0, 360);
     pobieram_->setSelectionMode(QAbstractItemView::NoSelection);
+    pobieram_->setIconSize(QSize(16, 16));
+    pobieram_->setUniformRowHeights(true);
     pobieram_->hide();
     postep_ = new QProgressBar(this);
     postep_->setObjectName("ProgressBar1");
@@ -452,7 +459,9 @@ void OknoKreatora::ZakonczInstalacje() {
 void OknoKreatora::PokazKoniec(bool niepowodzenie) {
     if (niepowodzenie) {
         wynik_->setText("Instalacja zakończona niepowodzeniem");
-        wynik_->setStyleSheet("color: red;");
+        QPalette czerwona = wynik_->palette();
+        czerwona.setColor(QPalette::WindowText, QColor(255, 64, 64));
+        wynik_->setPalette(czerwona);
         wynik_->adjustSize();
     }
     uwaga1_->setVisible(!niepowodzenie);
@@ -496,7 +505,7 @@ void OknoKreatora::OdswiezPobieranie(std::optional<std::size_t> wiersz) {
     auto odswiez = [&](std::size_t i) {
         auto* item = pobieram_->topLevelItem(static_cast<int>(i));
         item->setText(1, QString::fromStdString(w[i].status));
-        item->setIcon(0, w[i].obraz >= 0 ? ObrazListy(w[i].obraz) : QIcon());
+        item->setIcon(0, ObrazListy(w[i].obraz));
     };
     if (wiersz && *wiersz < w.size()) {
         odswiez(*wiersz);
