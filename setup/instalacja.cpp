@@ -438,6 +438,9 @@ bool Instalacja::StartPobierania(HostSilnika& hostSilnika, std::function<void()>
 
 void Instalacja::KopiaRodzicow() {
     if (!baza_) return;
+    // The engine's first group writes Indeks at this moment through its own connection;
+    // without a wait the statement would only meet "database is locked".
+    baza_->UstawCzasOczekiwania(std::chrono::milliseconds(kCzasOczekiwaniaBazyMs));
     const bool ok = baza_->WykonajSQL(
         "UPDATE Indeks SET "
         "R9 = (SELECT p.R9 FROM Indeks p WHERE p.Lp = Indeks.G7 LIMIT 1), "

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     }
     tamrisk::OknoKreatora okno(otoczenie, opcje, dialogi);
     if (!okno.SprawdzStart()) return 0;
+    QObject::connect(&okno, &tamrisk::OknoKreatora::zamkniete, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     okno.show();
     return app.exec();
 }

@@ -586,6 +586,7 @@ void OknoKreatora::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    emit zamkniete();
 }
 
 }  // namespace tamrisk

@@ -60,6 +60,9 @@ public:
 
 signals:
     void stronaZmieniona(OknoKreatora::Strona strona);
+    // The window was closed. A tool window does not end the application by closing, so
+    // the program ends on this.
+    void zamkniete();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
