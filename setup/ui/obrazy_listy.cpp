@@ -4,8 +4,6 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-#include <map>
-
 #include "setup/lista_pobierania.h"
 
 namespace tamrisk {
@@ -28,9 +26,8 @@ QPixmap Rysuj(const QString& plik, qreal obrot) {
 }  // namespace
 
 QIcon ObrazListy(int numer) {
-    // Pixmaps belong to the UI thread, and so does this cache.
-    static std::map<int, QIcon> pamiec;
-    if (auto it = pamiec.find(numer); it != pamiec.end()) return it->second;
+    // Drawn at each call (a 32-pixel SVG, a few rows at most): no pixmap may outlive the
+    // application, as a cache kept in a static would.
     QIcon ikona;
     if (numer == 0) {
         ikona = QIcon(Rysuj(":/obrazy/pole.svg", 0));
@@ -47,7 +44,6 @@ QIcon ObrazListy(int numer) {
         pusty.fill(Qt::transparent);
         ikona = QIcon(pusty);
     }
-    pamiec[numer] = ikona;
     return ikona;
 }
 
