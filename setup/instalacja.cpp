@@ -11,10 +11,11 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
-#include "engine/file_ops.h"
-#include "engine/http_client.h"
+#include "engine/program_files/file_ops.h"
+#include "engine/klient_serwera.h"
 #include "engine/pobieracz.h"
-#include "engine/program_files.h"
+#include "engine/quotes/trasy_magazynu.h"
+#include "engine/program_files/program_files.h"
 #include "platform/process.h"
 #include "setup/szablon_portfeli.h"
 #include "store/opening.h"
@@ -423,7 +424,8 @@ bool Instalacja::StartPobierania(HostSilnika& hostSilnika, std::function<void()>
         k.szyfrujBaze = srodowisko_.szyfrujBaze;
         k.formaty = formaty;
         Loguj("Thread Start");
-        pobieracz_ = std::make_unique<TPobieracz>(std::move(k), hostSilnika);
+        // The setup program's route: the full archive of every chosen group.
+        pobieracz_ = std::make_unique<TPobieracz>(std::move(k), hostSilnika, std::make_shared<TrasyMagazynu>(true));
         pobieracz_->UstawZakonczenie(std::move(poKoncu));
         pobieracz_->Start();
     } catch (const std::exception& e) {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/connection.h"
-#include "engine/host.h"
+#include "engine/konfiguracja_polaczenia.h"
+#include "engine/host_silnika.h"
 #include "engine/investment_list.h"
-#include "engine/program_files_host.h"
+#include "engine/program_files/host_plikow_programu.h"
 #include "platform/registry.h"
 #include "platform/service_manager.h"
 #include "setup/foldery_instalacji.h"

@@ -16,7 +16,7 @@
 #include "platform/service_manager.h"
 #include "setup/wpisy_rejestru.h"
 #include "store/opening.h"
-#include "tests/engine/server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 
 namespace tamrisk {

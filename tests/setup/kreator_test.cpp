@@ -23,7 +23,7 @@
 #include "setup/ui/dialogi.h"
 #include "setup/ui/okno_kreatora.h"
 #include "store/opening.h"
-#include "tests/engine/server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 
 namespace tamrisk {
