@@ -111,7 +111,7 @@ TEST_F(PortfelPliki, KontynuacjaCiagnieSerieZaRok2019) {
         }
         EXPECT_EQ(notowania.Rekord(q).ostatniDzien, p.czytana ? d1214 : d1230);
         const int r = notowania.ZnajdzNotowania(124);
-        EXPECT_EQ(notowania.Cena(r, DzienZDaty(2021, 3, 2)), p.czytana ? K("5") : Kwota());
+        EXPECT_EQ(notowania.Cena(r, DzienZDaty(2021, 3, 1)), p.czytana ? K("5") : Kwota());
         if (!p.czytana) {
             EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                                     [](const std::string& l) { return l.rfind("EXCEPT: ", 0) == 0; }));
