@@ -22,7 +22,7 @@ struct Szereg {
     int do_ = 0;
     double start = 100.0;
     double zmiennosc = 0.01;  // daily standard deviation of the log return
-    double dryf = 0.0002;
+    double dryf = 0.03;       // yearly growth of the trend the series keeps near to
     int miejsca = 2;
     char separator = '.';
     std::string_view koniecLinii = "\r\n";
@@ -83,12 +83,23 @@ Seria SeriaNotowan(Losowe& los, const std::string& tck, const Szereg& s) {
     const auto dni = static_cast<std::size_t>(std::max(0, s.do_ - s.od + 1));
     t.reserve(t.size() + dni * 5 / 7 * 60);
     w.notowania.reserve(dni * 5 / 7);
+    // The price keeps near a trend that grows by `dryf` a year: its log departure from
+    // the trend is pulled back by about a year's worth of sessions, so a long series
+    // ends within a few tens of percent of its trend, as a real fund's would, instead
+    // of wandering off by orders of magnitude.
+    constexpr double kSesjiWRoku = 252.0;
+    constexpr double kPowrot = 1.0 / kSesjiWRoku;
+    const double dryfSesji = std::log1p(s.dryf) / kSesjiWRoku;
+    double trend = std::log(s.start);
+    double odchylenie = 0.0;
     double v = s.start;
     bool pierwszy = true;
     for (int d = s.od; d <= s.do_; ++d) {
         if (!DzienSesyjny(d)) continue;
         const double poprzednia = v;
-        v *= std::exp(s.dryf + s.zmiennosc * los.Normalna());
+        trend += dryfSesji;
+        odchylenie = (1.0 - kPowrot) * odchylenie + s.zmiennosc * los.Normalna();
+        v = std::exp(trend + odchylenie);
         // The first day is always quoted so the series starts where the index says it does.
         if (!pierwszy && los.Szansa(s.brakDnia)) continue;
         pierwszy = false;
@@ -188,7 +199,7 @@ Grupa Fundusze(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
         s.zmiennosc = rodzaj.zmiennosc;
-        s.dryf = rodzaj.zmiennosc * 0.02;
+        s.dryf = 0.02 + 2.0 * rodzaj.zmiennosc;
         s.separator = ',';
         s.brakDnia = 0.015;
         if (lp >= 1015 && lp <= 1020) s.od = z.krotkiOd + los.Calkowita(0, zakres / 2);
@@ -231,7 +242,7 @@ Grupa FunduszeZagraniczne(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 5.0 + 145.0 * los.Jednostajna();
         s.zmiennosc = 0.004 + 0.01 * los.Jednostajna();
-        s.dryf = 0.0001;
+        s.dryf = 0.03;
         s.miejsca = 4;
         s.koniecLinii = "\r";
         s.brakDnia = 0.02;
@@ -270,7 +281,7 @@ Grupa FunduszeSpecjalistyczne(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 8.0 + 42.0 * los.Jednostajna();
         s.zmiennosc = f.zmiennosc;
-        s.dryf = f.zmiennosc * 0.02;
+        s.dryf = 0.02 + 2.0 * f.zmiennosc;
         s.brakDnia = 0.01;
         const std::string nazwa(f.nazwa);
         g.instrumenty.push_back(Notowany(ziarno, lp, "SFIO" + std::to_string(k + 1), nazwa,
@@ -307,7 +318,7 @@ Grupa Akcje(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 2.0 + 300.0 * los.Jednostajna();
         s.zmiennosc = 0.015 + 0.015 * los.Jednostajna();
-        s.dryf = 0.0001;
+        s.dryf = 0.04;
         s.brakDnia = 0.004;
         s.swiece = true;
         s.wolumen = 1000.0 + 200000.0 * los.Jednostajna();
@@ -335,7 +346,7 @@ Grupa Indeksy(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = ix.start;
         s.zmiennosc = 0.011;
-        s.dryf = 0.0001;
+        s.dryf = 0.04;
         s.koniecLinii = "\r";
         s.brakDnia = 0.0;
         s.swiece = true;
@@ -406,7 +417,7 @@ Grupa FunduszeWszystkie(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
         s.zmiennosc = rodzaj.zmiennosc;
-        s.dryf = rodzaj.zmiennosc * 0.02;
+        s.dryf = 0.02 + 2.0 * rodzaj.zmiennosc;
         s.separator = ',';
         const std::string nazwa = std::string(kTowarzystwa[static_cast<std::size_t>(k) % kTowarzystwa.size()]) + " " +
                                   std::string(rodzaj.nazwa) + " " + std::to_string(k + 1);
@@ -464,9 +475,9 @@ Wynik<DanePrzykladowe> Generuj(const OpcjeGeneratora& opcje) {
     d.ziarno = opcje.ziarno;
     d.rozmiar = opcje.rozmiar;
     d.od = opcje.od.value_or(duzy ? kPierwszyDzienMagazynu : kDomyslnyPoczatek);
-    d.do_ = opcje.do_.value_or(kOstatniDzienMagazynu);
-    if (d.od < kPierwszyDzienMagazynu || d.do_ > kOstatniDzienMagazynu) {
-        return Blad{"zakres dni musi leżeć w 1990-01-01 .. 2019-12-31"};
+    d.do_ = opcje.do_.value_or(kDomyslnyKoniec);
+    if (d.od < kPierwszyDzienMagazynu || d.do_ > kOstatniDzienKontynuacji) {
+        return Blad{"zakres dni musi leżeć w 1990-01-01 .. 2049-12-30"};
     }
     if (d.do_ - d.od < 60) return Blad{"zakres dni musi obejmować co najmniej 60 dni"};
     // A few weeks before the end, so that an incremental update can be shown.
