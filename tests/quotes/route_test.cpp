@@ -408,12 +408,27 @@ TEST_F(Trasy, TemplatePortfolioIsValuedOnA2026Day) {
     const ds::Notowanie c1001 = ostatnie(1001);
     const ds::Notowanie c1002 = ostatnie(1002);
     EXPECT_GT(c1001.dzien, kOstatniDzienMagazynu);
-    // Units x 10000 times prices x 10000: the value x 10^8, exactly.
-    const std::int64_t wartosc = 8533835LL * c1001.wartoscX10000 + 5627817LL * c1002.wartoscX10000;
-    char tekst[64];
-    std::snprintf(tekst, sizeof tekst, "\"wartosc\":%lld.%04lld", static_cast<long long>(wartosc / 100000000),
-                  static_cast<long long>((wartosc % 100000000 + 5000) / 10000));
-    EXPECT_NE(json.find(tekst), std::string::npos) << tekst << "\n" << json;
+    // Units x 10000 times price x 10000 is a position's value x 10^8, exactly; each is
+    // rounded to four places (halves to even), then added up.
+    const auto pozycja = [](std::int64_t jednostki, std::int64_t cena) {
+        const std::int64_t x = jednostki * cena;
+        std::int64_t w = x / 10000;
+        const std::int64_t reszta = x % 10000;
+        if (reszta > 5000 || (reszta == 5000 && w % 2 != 0)) ++w;
+        return w;  // x 10000
+    };
+    const auto tekst = [](const char* pole, std::int64_t x10000) {
+        char t[64];
+        std::snprintf(t, sizeof t, "\"%s\":%lld.%04lld", pole, static_cast<long long>(x10000 / 10000),
+                      static_cast<long long>(x10000 % 10000));
+        return std::string(t);
+    };
+    const std::int64_t w1001 = pozycja(8533835, c1001.wartoscX10000);
+    const std::int64_t w1002 = pozycja(5627817, c1002.wartoscX10000);
+    for (const std::string& t : {tekst("wartosc", w1001 + w1002), tekst("wartosc", w1001), tekst("wartosc", w1002),
+                                 tekst("cena", c1001.wartoscX10000)}) {
+        EXPECT_NE(json.find(t), std::string::npos) << t << "\n" << json;
+    }
     EXPECT_NE(json.find("\"dzienDanych\":\"" + DzienNaTekst(std::max(c1001.dzien, c1002.dzien)) + "\""),
               std::string::npos)
         << json;

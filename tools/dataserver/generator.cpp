@@ -186,6 +186,11 @@ constexpr std::array<Rodzaj, 8> kRodzajeFunduszy = {{
 
 // 1001-1007 are the instruments of the PRZY template.
 constexpr int kOstatniFunduszSzablonu = 1007;
+// Their prices on 2000-01-03, near what the templates' operations paid (PRZY buys 1001 at
+// 7,39 in 2001 and 1002 at 12,12 in 2002; PRZN buys 30000001 at 8,12 in 2003), so the
+// example portfolios show gains a user would believe.
+constexpr std::array<double, 7> kCenyStartoweSzablonuPrzy = {6.8, 11.5, 9.0, 10.0, 8.0, 7.0, 10.0};
+constexpr std::array<double, 8> kCenyStartoweSzablonuPrzn = {7.0, 9.5, 8.5, 9.0, 10.0, 6.0, 8.0, 12.0};
 
 Grupa Fundusze(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{1, "Fundusze", "FIO", "Fundusze inwestycyjne otwarte", 0, "1", {}};
@@ -198,6 +203,7 @@ Grupa Fundusze(std::uint64_t ziarno, const Zakres& z) {
         s.od = lp <= kOstatniFunduszSzablonu ? z.od : z.krotkiOd;
         s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
+        if (lp <= kOstatniFunduszSzablonu) s.start = kCenyStartoweSzablonuPrzy[static_cast<std::size_t>(k)];
         s.zmiennosc = rodzaj.zmiennosc;
         s.dryf = 0.02 + 2.0 * rodzaj.zmiennosc;
         s.separator = ',';
@@ -279,7 +285,8 @@ Grupa FunduszeSpecjalistyczne(std::uint64_t ziarno, const Zakres& z) {
         Szereg s;
         s.od = z.od;
         s.do_ = z.do_;
-        s.start = 8.0 + 42.0 * los.Jednostajna();
+        (void)los.Jednostajna();  // still drawn, so the draws after it stay the same
+        s.start = kCenyStartoweSzablonuPrzn[static_cast<std::size_t>(k)];
         s.zmiennosc = f.zmiennosc;
         s.dryf = 0.02 + 2.0 * f.zmiennosc;
         s.brakDnia = 0.01;
