@@ -22,9 +22,10 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
-#include "engine/connection.h"
-#include "engine/group_update.h"
-#include "engine/host.h"
+#include "engine/host_silnika.h"
+#include "engine/opoznienia.h"
+#include "engine/konfiguracja_polaczenia.h"
+#include "engine/pobierz_dane_new.h"
 
 namespace tamrisk {
 
@@ -47,7 +48,7 @@ struct KonfiguracjaPobieracza {
     std::string hasloBazy;     // `DbPassPhrase`
     bool szyfrujBaze = false;  // "Encrypt" == "1"
     LimityOdpowiedzi limity;
-    std::chrono::milliseconds ciszaMaks{10000};
+    std::chrono::milliseconds ciszaMaks{kCiszaMaks};
 
     // The user's formats; when empty they are read from the process locale on the
     // engine thread at the start of the pass.
@@ -68,10 +69,11 @@ struct WynikGrupyPrzebiegu {
 
 class TPobieracz {
 public:
-    // Without `trasy` the pass takes the setup program's route (TrasyMagazynu with
-    // TrybPelny on); the service passes TrasyMagazynu(false, ...).
-    TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host,
-               std::shared_ptr<TrasyDanych> trasy = nullptr);
+    // `trasy` is the quotation-store side of the pass, chosen by the creator: the setup
+    // program's route is TrasyMagazynu(true, zegar) (engine/quotes/trasy_magazynu.h),
+    // the service's TrasyMagazynu(false). Null gives the bare TrasyDanych, which has
+    // no archive code.
+    TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host, std::shared_ptr<TrasyDanych> trasy);
     ~TPobieracz();
     TPobieracz(const TPobieracz&) = delete;
     TPobieracz& operator=(const TPobieracz&) = delete;
@@ -100,7 +102,7 @@ private:
     std::shared_ptr<TrasyDanych> trasy_;
     std::function<void()> zakonczenie_;
     std::thread watek_;
-    std::atomic<std::int32_t> opoznienie_{7200000};
+    std::atomic<std::int32_t> opoznienie_{Ms(kNastepnyPrzebieg)};
     std::vector<std::string> zaktualizowane_;
     std::vector<WynikGrupyPrzebiegu> wyniki_;
 };

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "common/day.h"
-#include "server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
-#include "update_process.h"
+#include "tests/support/uruchom_tamrisk_update.h"
 
 namespace tamrisk {
 namespace {

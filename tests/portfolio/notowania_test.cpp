@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "common/day.h"
-#include "engine/data_db_format.h"
 #include "portfolio/indeks.h"
 #include "portfolio/notowania.h"
 #include "portfolio/stan_portfela.h"
+#include "store/data_db_format.h"
 #include "tests/portfolio/pomoc.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,11 +11,11 @@
 
 #include "common/day.h"
 #include "common/kwota.h"
-#include "engine/data_db_format.h"
 #include "portfolio/indeks.h"
 #include "portfolio/notowania.h"
 #include "portfolio/stan_portfela.h"
 #include "portfolio/zrodlo_portfela.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk::test {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/day.h"
-#include "engine/data_db_format.h"
-#include "engine/data_db_pair.h"
-#include "engine/incremental.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/incremental.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db_format.h"
+#include "store/data_db_pair.h"
 #include "tests/quotes/quotes_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/day.h"
-#include "tests/engine/server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
-#include "tests/engine/update_process.h"
+#include "tests/support/uruchom_tamrisk_update.h"
 
 namespace tamrisk {
 namespace {
