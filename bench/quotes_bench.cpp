@@ -1,5 +1,6 @@
 // The quotation store's speed and memory:
-//  - building data.db from the large generated group archive against inflating the same
+//  - building data.db and its continuation from the large generated group archive (1990
+//    to the default today in 2026) against inflating the same
 //    archive's entries with libzip alone, side by side, printed as a ratio (target <= 1.5);
 //  - the build's peak heap beyond the downloaded archive (target < 64 MiB);
 //  - DopiszDoPliku of one day for 4096 instruments;

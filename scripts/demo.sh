@@ -71,7 +71,9 @@ bin_update="$build_dir/tools/update/tamrisk-update"
 bin_portfel="$build_dir/tools/portfel/tamrisk-portfel"
 
 say "Dane przykładowe"
-if [ ! -d "$demo_dir/dane" ]; then
+# Generated again when the generator was rebuilt since: its data may have changed.
+if [ ! -f "$demo_dir/dane/tamrisk-dane.txt" ] || [ "$bin_server" -nt "$demo_dir/dane/tamrisk-dane.txt" ]; then
+  rm -rf "$demo_dir/dane"
   "$bin_server" generate --out "$demo_dir/dane" --size small
 else
   echo "(już wygenerowane: $demo_dir/dane)"
@@ -166,7 +168,7 @@ SELECT l.Name AS grupa,
  ORDER BY l.Name;
 SQL
 echo
-for f in "$data_root"/Data/*/data.db; do
+for f in "$data_root"/Data/*/data.db "$data_root"/Data/*/data2020.db; do
   [ -f "$f" ] && printf '  %-40s %10s bajtów\n' "${f#"$data_root"/}" "$(stat -c %s "$f")"
 done
 

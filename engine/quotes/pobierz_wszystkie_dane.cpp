@@ -19,13 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// After a fresh build: everything in the group's folder except the new data.db goes,
-// as if the folder had been emptied before the build. Leftovers that cannot be removed
+// After a fresh build: everything in the group's folder except the new pair goes, as
+// if the folder had been emptied before the build. Leftovers that cannot be removed
 // are left behind; they do not affect the store.
 void OproznijOproczDataDb(const fs::path& katalog) {
     std::error_code ec;
     for (fs::directory_iterator it(katalog, ec), koniec; !ec && it != koniec; it.increment(ec)) {
-        if (it->path().filename() == "data.db") continue;
+        const auto nazwa = it->path().filename().string();
+        if (nazwa == kNazwaDataDb || nazwa == kNazwaKontynuacji) continue;
         std::error_code ecUsun;
         fs::remove_all(it->path(), ecUsun);
     }
