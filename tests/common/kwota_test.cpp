@@ -86,6 +86,38 @@ TEST(Kwota, FromTextSameAsGeneralReaderOnRandomTexts) {
     EXPECT_GT(liczby, 50000);
 }
 
+// The quotient rule in 128 bits alone, as the 64-bit shortcut must reproduce it.
+Int128 DzielOgolnie(Int128 n, Int128 d) {
+    Int128 q = n / d;
+    const Int128 r = n % d;
+    if (r == 0) return q;
+    const Int128 podwojona = (r < 0 ? -r : r) * 2;
+    const Int128 modulD = d < 0 ? -d : d;
+    if (podwojona > modulD || (podwojona == modulD && (q & 1) != 0)) q += ((n < 0) != (d < 0)) ? -1 : 1;
+    return q;
+}
+
+TEST(Kwota, QuotientShortcutSameAsWideRuleOnRandomOperands) {
+    std::mt19937_64 los(1805);
+    const std::int64_t krance[] = {0, 1, -1, 2, -2, 3, 10000, -10000, kMax, kMin, kMax - 1, kMin + 1, kMax / 2, kMin / 2};
+    auto liczba = [&]() -> Int128 {
+        switch (los() % 5) {
+            case 0: return krance[los() % std::size(krance)];
+            case 1: return static_cast<std::int64_t>(los() % 200001) - 100000;
+            case 2: return static_cast<std::int64_t>(los() >> (los() % 64)) * (los() % 2 ? 1 : -1);
+            case 3: return static_cast<Int128>(static_cast<std::int64_t>(los())) * 3;  // past 64 bits now and then
+            default: return static_cast<std::int64_t>(los());
+        }
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const Int128 n = liczba();
+        Int128 d = liczba();
+        if (d == 0) d = 7;
+        ASSERT_TRUE(DzielPolowyDoParzystej(n, d) == DzielOgolnie(n, d))
+            << static_cast<long double>(n) << " / " << static_cast<long double>(d);
+    }
+}
+
 TEST(Kwota, FromNumberRoundsHalvesToEven) {
     EXPECT_EQ(Kwota::zLiczby(0.03125L).surowa(), 312);   // 312.5
     EXPECT_EQ(Kwota::zLiczby(0.09375L).surowa(), 938);   // 937.5
