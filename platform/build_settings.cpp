@@ -8,11 +8,15 @@
 namespace tamrisk {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDomyslne{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kDomyslne{{
     {kUstawienieSerwerDanych, kDomyslnySerwerDanych},
     {kUstawienieSerwerDns, kDomyslnySerwerDns},
     {kUstawienieStronaWww, kDomyslnaStronaWww},
     {kUstawienieHasloBazy, kDomyslneHasloBazy},
+    {kUstawienieNazwaStrony, kDomyslnaNazwaStrony},
+    {kUstawienieInstrukcja, kDomyslnaInstrukcja},
+    {kUstawienieAdresPomocy, kDomyslnyAdresPomocy},
+    {kUstawienieKatalogWzorcow, kDomyslnyKatalogWzorcow},
 }};
 
 }  // namespace
@@ -30,5 +34,9 @@ std::string SerwerDanych(const InterfejsRejestru& r) { return UstawienieKompilac
 std::string SerwerDns(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieSerwerDns); }
 std::string StronaWww(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieStronaWww); }
 std::string HasloBazy(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieHasloBazy); }
+std::string NazwaStrony(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieNazwaStrony); }
+std::string StronaInstrukcji(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieInstrukcja); }
+std::string AdresPomocy(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieAdresPomocy); }
+std::string KatalogWzorcow(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieKatalogWzorcow); }
 
 }  // namespace tamrisk

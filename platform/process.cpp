@@ -82,3 +82,18 @@ bool ZapiszPlikPid(const std::filesystem::path& plik, std::int64_t pid) {
 }
 
 }  // namespace tamrisk
+
+#include <sched.h>
+#include <sys/resource.h>
+
+namespace tamrisk {
+
+bool UstawPriorytetJalowy() {
+    const bool nice = ::setpriority(PRIO_PROCESS, 0, 19) == 0;
+    sched_param p{};
+    p.sched_priority = 0;
+    const bool idle = ::sched_setscheduler(0, SCHED_IDLE, &p) == 0;
+    return nice || idle;
+}
+
+}  // namespace tamrisk

@@ -36,3 +36,11 @@ std::optional<std::int64_t> CzytajPlikPid(const std::filesystem::path& plik);
 bool ZapiszPlikPid(const std::filesystem::path& plik, std::int64_t pid);
 
 }  // namespace tamrisk
+
+namespace tamrisk {
+
+// Lowers this process to the lowest CPU priority: nice 19, and SCHED_IDLE where the
+// kernel allows it. False when neither could be set.
+bool UstawPriorytetJalowy();
+
+}  // namespace tamrisk

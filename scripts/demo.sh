@@ -63,7 +63,7 @@ fi
 say "Budowanie ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" --target AktSRV tamrisk-cli tamrisk-dataserver tamrisk-update \
-  tamrisk-portfel tamrisk_portfolio_templates
+  tamrisk-portfel tamrisk_portfolio_templates tamrisk-alerty
 bin_aktsrv="$build_dir/service/AktSRV"
 bin_cli="$build_dir/tools/cli/tamrisk-cli"
 bin_server="$build_dir/tools/tamrisk-dataserver"
@@ -189,6 +189,7 @@ cat <<TXT
   $bin_cli watch Waluty off        # przestań obserwować grupę
   $bin_cli set Auto 0              # wyłącz aktualizację automatyczną
   $bin_portfel --portfele $portfele --json   # wycena portfeli
+  $build_dir/tray/alerts/tamrisk-alerty --portfele $portfele --out $demo_dir/png   # menu i alerty jako PNG
   printf 'Help\\r\\n' | nc -q1 127.0.0.1 $port   # protokół wierszowy wprost
 
   Zatrzymanie: scripts/demo.sh stop
