@@ -11,6 +11,7 @@
 #include "engine/quotes/private/quotation_store_detail.h"
 #include "engine/quotes/private/zastepczy_data_db.h"
 #include "engine/quotes/quotation_store.h"
+#include "engine/rozpakowanie_w_tle.h"
 #include "store/data_db.h"
 #include "store/data_db_pair.h"
 
@@ -61,9 +62,13 @@ using namespace magazyn;
 // the headers in every case. data.db gets exactly what it always got (its header from
 // the running values, which run across entries); the continuation gets the days after
 // 2019, and its entry follows the instrument's own lines only.
-WynikOperacji WypelnijBloki(const KontekstMagazynu& k, const ArchiwumZip& zip, std::size_t wpisy,
-                            MapowaniePliku& mapa, typDataDbHeader& naglowek, MapowaniePliku& mapaKont,
-                            typDataDbHeader& naglowekKont) {
+WynikOperacji WypelnijBloki(const KontekstMagazynu& k, std::string_view archiwum, const ArchiwumZip& zip,
+                            std::size_t wpisy, MapowaniePliku& mapa, typDataDbHeader& naglowek,
+                            MapowaniePliku& mapaKont, typDataDbHeader& naglowekKont) {
+    // Inflating is the part that cannot be made cheaper: the next entry is inflated on a
+    // second core while this one is read and written.
+    auto rozpakowanie = RozpakowanieWTle::Uruchom(archiwum, wpisy, kMaksBajtowWpisuNotowan);
+    if (!rozpakowanie.ok()) return Blad{rozpakowanie.error()};
     BiezaceWartosci b;
     for (std::size_t e = 0; e < wpisy; ++e) {
         auto wpis = zip.Wpis(e);
@@ -99,8 +104,8 @@ WynikOperacji WypelnijBloki(const KontekstMagazynu& k, const ArchiwumZip& zip, s
             }
         };
         CzytnikLiniiArchiwum czytnik;
-        auto odczyt = zip.CzytajWpis(
-            e, [&](std::string_view kawalek) { return czytnik.Dodaj(kawalek, linia); }, kMaksBajtowWpisuNotowan);
+        auto odczyt =
+            (*rozpakowanie)->CzytajNastepny([&](std::string_view kawalek) { return czytnik.Dodaj(kawalek, linia); });
         if (!odczyt.ok()) return Blad{wpis->nazwa + ": " + odczyt.error()};
 
         UstawKoniecWpisu(slot, b);
@@ -199,7 +204,7 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
         const std::int64_t start = k.tiki();
 
-        WynikOperacji wynik = WypelnijBloki(k, *zip, wpisy, *mapa, naglowek, *mapaKont, *naglowekKont);
+        WynikOperacji wynik = WypelnijBloki(k, archiwum, *zip, wpisy, *mapa, naglowek, *mapaKont, *naglowekKont);
         if (wynik.ok() && k.szczegolowy()) {
             k.log.ZapiszLog("Extract time " + std::to_string(k.tiki() - start) + "ms");
         }
