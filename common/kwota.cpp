@@ -46,15 +46,20 @@ std::optional<Kwota> ProstaKwota(std::string_view tekst) {
     if (i < tekst.size() && (tekst[i] == '+' || tekst[i] == '-')) ++i;
     std::int64_t wartosc = 0;
     int cyfr = 0;
-    for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++cyfr) wartosc = wartosc * 10 + (tekst[i] - '0');
+    // At most 14 whole digits and 4 decimals are taken, so the value stays below
+    // 10^18 < 2^63 at every step; a longer text leaves before it could overflow.
+    for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++cyfr) {
+        if (cyfr == 14) return std::nullopt;
+        wartosc = wartosc * 10 + (tekst[i] - '0');
+    }
     int miejsc = 0;
     if (i < tekst.size() && (tekst[i] == '.' || tekst[i] == ',')) {
         for (++i; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++miejsc) {
+            if (miejsc == 4) return std::nullopt;
             wartosc = wartosc * 10 + (tekst[i] - '0');
         }
     }
-    // 18 digits stay below 10^18 < 2^63; the scale adds at most 10^4 on top of fewer.
-    if (i != tekst.size() || cyfr + miejsc == 0 || miejsc > 4 || cyfr + 4 > 18) return std::nullopt;
+    if (i != tekst.size() || cyfr + miejsc == 0) return std::nullopt;
     static constexpr std::int64_t kDoSkali[] = {10000, 1000, 100, 10, 1};
     wartosc *= kDoSkali[miejsc];
     return Kwota::zSurowej(ujemna ? -wartosc : wartosc);

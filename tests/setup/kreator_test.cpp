@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "pomoc_instalatora.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service_manager.h"
 #include "setup/otoczenie_instalatora.h"
@@ -84,6 +85,14 @@ protected:
     ~Kreator() override {
         okno_.reset();
         MenedzerPlikowPid(f_.dane).Usun();
+        // The tray program the final steps started holds this process's output open;
+        // it must end with the test, or the test runner waits for it.
+        const fs::path tray = f_.programDomyslny / "Aktualizator";
+        if (fs::exists(tray)) {
+            const fs::path pid = f_.uzytkownik / "Aktualizator.pid";
+            (void)QTest::qWaitFor([&] { return fs::exists(pid); }, 10000);
+            ZamknijProgram(pid, tray);
+        }
     }
 
     OknoKreatora& Okno(OpcjeInstalatora opcje = {}) {
