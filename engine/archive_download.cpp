@@ -7,6 +7,7 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/locale_formats.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/data_db.h"
 #include "engine/endpoints.h"
 #include "engine/incremental.h"
@@ -30,7 +31,8 @@ struct BladPobierania : std::runtime_error {
 void OproznijOproczDataDb(const fs::path& katalog) {
     std::error_code ec;
     for (fs::directory_iterator it(katalog, ec), koniec; !ec && it != koniec; it.increment(ec)) {
-        if (it->path().filename() == "data.db") continue;
+        // The lock file stays: another writer may be waiting on it.
+        if (it->path().filename() == "data.db" || it->path().filename() == kPlikBlokadyMagazynu) continue;
         std::error_code ecUsun;
         fs::remove_all(it->path(), ecUsun);
     }
@@ -73,6 +75,12 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
 
         std::error_code ec;
         fs::create_directories(k.katalogDanych / "Data", ec);
+        // From here to the end of the group folder's clean-up no other writer may touch it.
+        auto blokada = ZajmijMagazyn(*katalogGrupy, k.czasNaMagazyn);
+        if (!blokada.ok()) {
+            k.host.KoniecGrupy(grupa, false);
+            throw BladPobierania(blokada.error());
+        }
         ZwyklePliki(*katalogGrupy);
         k.host.StatusGrupy(grupa, "Dekompresja...");
 

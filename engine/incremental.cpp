@@ -80,6 +80,8 @@ WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::
                      const std::function<void(const typDataDbHeader&)>& poZapisie) {
     auto plik = SciezkaDataDb(k.katalogDanych, grupa);
     if (!plik.ok()) return Blad{plik.error()};
+    auto blokada = ZajmijMagazyn(plik->parent_path(), k.czasNaBlokade);
+    if (!blokada.ok()) return Blad{blokada.error()};
     std::error_code ec;
     const auto rozmiar = std::filesystem::file_size(*plik, ec);
     if (ec) return Blad{plik->string() + ": " + ec.message()};
@@ -121,10 +123,12 @@ WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::
 }  // namespace
 
 KontekstMagazynu KontekstMagazynuSilnika(KontekstSilnika& k) {
-    return KontekstMagazynu{k.log, k.katalogDanych, k.formaty, [&k](const std::string& tekst) {
-                                k.Loguj(tekst);
-                                k.host.PokazBlad(tekst);
-                            }};
+    KontekstMagazynu m{k.log, k.katalogDanych, k.formaty, [&k](const std::string& tekst) {
+                           k.Loguj(tekst);
+                           k.host.PokazBlad(tekst);
+                       }};
+    m.czasNaBlokade = k.czasNaMagazyn;
+    return m;
 }
 
 std::string PobierzPRF(KontekstSilnika& k, const std::string& grupa, int dzien) {
@@ -197,24 +201,28 @@ int PobierzPrzyrostowo(KontekstSilnika& k, int L, int D, const std::string& grup
             k.opoznienieNastepnego = 7200000;
         }
     }
-    DopiszDoPliku(k, pobrane, grupa);
+    // Days that never reached the store were not fetched as far as the route is concerned.
+    if (!DopiszDoPliku(k, pobrane, grupa)) wynik = 0;
     if (k.mierzony()) k.Loguj("</P>Pobierz Przyrostowo");
     return wynik;
 }
 
-void DopiszDoPlikuMagazynu(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
+bool DopiszDoPlikuMagazynu(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
                            const std::function<void(const typDataDbHeader&)>& poZapisie) {
     OdcinekLogu odcinek(k.log, "DopiszDoPliku", {}, k.mierzony(), k.tiki);
     try {
-        if (auto w = Dopisz(k, pobrane, grupa, poZapisie); !w.ok()) k.log.ZapiszLog("EXCEPT Line 4495: " + w.error());
+        auto w = Dopisz(k, pobrane, grupa, poZapisie);
+        if (!w.ok()) k.log.ZapiszLog("EXCEPT Line 4495: " + w.error());
+        return w.ok();
     } catch (const std::exception& e) {
         k.log.ZapiszLog(std::string("EXCEPT Line 4495: ") + e.what());
+        return false;
     }
 }
 
-void DopiszDoPliku(KontekstSilnika& k, const typPobrane& pobrane, const std::string& grupa) {
-    DopiszDoPlikuMagazynu(KontekstMagazynuSilnika(k), pobrane, grupa,
-                          [&](const typDataDbHeader& naglowek) { ZapiszIndexNew(k, naglowek, grupa); });
+bool DopiszDoPliku(KontekstSilnika& k, const typPobrane& pobrane, const std::string& grupa) {
+    return DopiszDoPlikuMagazynu(KontekstMagazynuSilnika(k), pobrane, grupa,
+                                 [&](const typDataDbHeader& naglowek) { ZapiszIndexNew(k, naglowek, grupa); });
 }
 
 }  // namespace tamrisk

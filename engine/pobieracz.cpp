@@ -70,6 +70,7 @@ void TPobieracz::Cialo() {
                                             konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze);
         if (baza) {
             KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych, formaty, {}, 7200000};
+            k.czasNaMagazyn = konfiguracja_.czasNaMagazyn;
             if (konfiguracja_.aktualizacjaAutomatyczna) {
                 PobierzLstInw(k);
             } else if (log.szczegolowy()) {

@@ -22,6 +22,7 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/connection.h"
 #include "engine/group_update.h"
 #include "engine/host.h"
@@ -48,6 +49,8 @@ struct KonfiguracjaPobieracza {
     bool szyfrujBaze = false;  // "Encrypt" == "1"
     LimityOdpowiedzi limity;
     std::chrono::milliseconds ciszaMaks{10000};
+    // How long a write to a group's store waits for another program writing it.
+    std::chrono::milliseconds czasNaMagazyn = kCzasNaBlokadeMagazynu;
 
     // The user's formats; when empty they are read from the process locale on the
     // engine thread at the start of the pass.

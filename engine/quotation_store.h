@@ -10,7 +10,11 @@
 //
 // The header in memory (typDataDbHeader, about 200 KiB) is the caller's; keep it on
 // the heap or in a long-lived object rather than on a worker thread's stack.
+//
+// Writers: the caller of a build, a merge or an append holds the group's
+// BlokadaMagazynu (engine/blokada_magazynu.h), so no two processes write one store.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +24,7 @@
 #include "common/clock.h"
 #include "common/locale_formats.h"
 #include "common/log.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/data_db_format.h"
 
 namespace tamrisk {
@@ -33,6 +38,8 @@ struct KontekstMagazynu {
     // program, a log line in headless hosts. May be empty.
     std::function<void(const std::string&)> pokazBlad;
     ZegarTikow tiki = TikiMs;
+    // How long an append waits for another writer of the group's store.
+    std::chrono::milliseconds czasNaBlokade = kCzasNaBlokadeMagazynu;
 
     bool szczegolowy() const { return log.szczegolowy(); }
     bool mierzony() const { return log.szczegolowy() || log.czasow(); }
@@ -51,7 +58,7 @@ bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDb
 WynikOperacji CzytajNaglowekDataDb(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek);
 
 // Builds Data/<group>/data.db anew from a quotation archive held in memory: one slot per
-// entry, in entry order. The new file is written as data.db.nowy beside the old one and
+// entry, in entry order. The new file is written as data.db.nowy.XXXXXX beside the old one and
 // renamed over it only when complete, so on failure (logged as "EXCEPT Line 3972: ...")
 // the previous store stays as it was. `naglowek` receives the header as built (also the
 // partial one after a failure). Shows "Cant create directory" when Data/<group>/ or
@@ -62,7 +69,7 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
 // Merges a quotation archive into the existing Data/<group>/data.db: an instrument
 // already in the file has its block zeroed and rewritten, a new one gets the next free
 // slot and the file grows by one block for it. The merge is done on a copy,
-// data.db.nowy beside the file, renamed over it only when complete, so on failure
+// data.db.nowy.XXXXXX beside the file, renamed over it only when complete, so on failure
 // (logged as "EXCEPT Line 4304: ...": the file missing or damaged, the archive broken)
 // or when the process is killed the previous store stays as it was. `naglowek` receives
 // the header as far as the merge got.

@@ -148,8 +148,9 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
                         std::to_string(kLiczbaSlotow));
         }
 
-        ZastepczyDataDb nowy(*katalog / "data.db");
-        auto utworzona = MapowaniePliku::Utworz(nowy.sciezka(), RozmiarPliku(wpisy));
+        auto nowy = ZastepczyDataDb::Utworz(*katalog / "data.db");
+        if (!nowy.ok()) return blad(nowy.error());
+        auto utworzona = MapowaniePliku::Utworz(nowy->sciezka(), RozmiarPliku(wpisy));
         if (!utworzona.ok()) return blad(utworzona.error());
         std::optional<MapowaniePliku> mapa(std::move(*utworzona));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
@@ -175,7 +176,7 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
         mapa.reset();
         if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
         if (!wynik.ok()) return false;
-        if (auto ec = nowy.ZastapOryginal()) return blad("data.db: " + ec.message());
+        if (auto ec = nowy->ZastapOryginal()) return blad("data.db: " + ec.message());
         return true;
     } catch (const std::exception& e) {
         return blad(e.what());

@@ -145,14 +145,14 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         auto zip = ArchiwumZip::ZPamieci(archiwum);
         if (!zip.ok()) return blad(zip.error());
 
-        // A leftover of a killed build or merge goes first: it may be read-only, and a
-        // copy onto it would fail.
-        ZastepczyDataDb nowy(*plik);
-        std::filesystem::remove(nowy.sciezka(), ec);
-        if (!std::filesystem::copy_file(*plik, nowy.sciezka(), ec) || ec) {
+        auto nowy = ZastepczyDataDb::Utworz(*plik);
+        if (!nowy.ok()) return blad(nowy.error());
+        if (!std::filesystem::copy_file(*plik, nowy->sciezka(), std::filesystem::copy_options::overwrite_existing,
+                                        ec) ||
+            ec) {
             return blad(plik->string() + ": " + ec.message());
         }
-        auto otwarta = MapowaniePliku::Otworz(nowy.sciezka(), MapowaniePliku::Tryb::Zapis, rozmiar);
+        auto otwarta = MapowaniePliku::Otworz(nowy->sciezka(), MapowaniePliku::Tryb::Zapis, rozmiar);
         if (!otwarta.ok()) return blad(otwarta.error());
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
@@ -185,7 +185,7 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
                     RozmiarPliku(indeks.ExistCount + indeks.NewCount));
                 mapa.reset();
                 if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-                auto wieksza = MapowaniePliku::Otworz(nowy.sciezka(), MapowaniePliku::Tryb::Zapis, nowyRozmiar);
+                auto wieksza = MapowaniePliku::Otworz(nowy->sciezka(), MapowaniePliku::Tryb::Zapis, nowyRozmiar);
                 if (!wieksza.ok()) return Blad{wieksza.error()};
                 mapa.emplace(std::move(*wieksza));
                 if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
@@ -208,7 +208,7 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         if (bylaMapa && k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
         // As with a fresh build, no flush before the rename (see ZbudujDataDb).
         if (!wynik.ok()) return false;
-        if (auto bladZamiany = nowy.ZastapOryginal()) return blad("data.db: " + bladZamiany.message());
+        if (auto bladZamiany = nowy->ZastapOryginal()) return blad("data.db: " + bladZamiany.message());
         return true;
     } catch (const std::exception& e) {
         return blad(e.what());

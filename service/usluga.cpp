@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "common/locale_formats.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/data_db.h"
 #include "engine/pobieracz.h"
 #include "engine/quotation_store_routes.h"
@@ -240,13 +241,26 @@ void TUsluga::ForceFullCheck() {
     baza_->WykonajSQL("Update Indeks SET R10='2011-10-10', R7='0', R8='0'");
 }
 
+std::optional<BlokadaMagazynu> TUsluga::ZablokujMagazynPolecenia(const Wynik<fs::path>& plik, std::string_view polecenie) {
+    if (!plik) return std::nullopt;
+    // Another program (tamrisk-update, the setup program) may be writing the store. The
+    // command runs on the main thread, so it waits only briefly and is then dropped.
+    auto blokada = ZajmijMagazyn(plik->parent_path(), kCzasNaBlokadeUslugi);
+    if (!blokada) {
+        Loguj(std::string(polecenie) + " pominięte: " + blokada.error());
+        return std::nullopt;
+    }
+    return std::move(*blokada);
+}
+
 void TUsluga::RollBackDays(std::int64_t dni) {
     if (PrzebiegTrwa()) {
         poPrzebiegu_.push_back([this, dni] { RollBackDays(dni); });
         return;
     }
     auto plik = SciezkaDataDb(konfiguracja_.katalogDanych, kGrupaAviva);
-    if (plik) {
+    auto blokada = ZablokujMagazynPolecenia(plik, "COFNIJ");
+    if (blokada) {
         auto w = CofnijDniMagazynu(*plik, dni);
         if (!w) {
             Loguj("COFNIJ: " + w.error());
@@ -268,7 +282,8 @@ void TUsluga::DeleteInstrument(std::int64_t id) {
         return;
     }
     auto plik = SciezkaDataDb(konfiguracja_.katalogDanych, kGrupaAviva);
-    if (plik) {
+    auto blokada = ZablokujMagazynPolecenia(plik, "KASUJ");
+    if (blokada) {
         auto w = KasujInstrumentMagazynu(*plik, id);
         if (!w) {
             Loguj("KASUJ: " + w.error());

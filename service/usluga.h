@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/blokada_magazynu.h"
 #include "platform/registry.h"
 #include "service/dns.h"
 #include "service/kontrola_bazy.h"
@@ -50,6 +51,10 @@ struct KonfiguracjaUslugi {
 };
 
 class HostUslugi;
+
+// How long COFNIJ and KASUJ wait for another program writing the store: they run on
+// the main thread, which must keep serving clients.
+inline constexpr std::chrono::milliseconds kCzasNaBlokadeUslugi{3000};
 
 class TUsluga : public QObject, public ObslugaPolecen {
     Q_OBJECT
@@ -102,6 +107,10 @@ private:
     void ForceFullCheck();
     void ApplySettings();
     void SendSettings();
+    // The writer's lock of the store behind `plik` for COFNIJ/KASUJ; none (with a log
+    // line naming `polecenie`) when there is no such store or another writer keeps it.
+    std::optional<BlokadaMagazynu> ZablokujMagazynPolecenia(const Wynik<std::filesystem::path>& plik,
+                                                            std::string_view polecenie);
     void RollBackDays(std::int64_t dni);
     void DeleteInstrument(std::int64_t id);
     void SetGroupWatched(const std::string& nazwa, bool wlacz);

@@ -44,6 +44,9 @@ struct Magazyn {
     std::filesystem::path DataDb(const std::string& grupa) const { return katalog / "Data" / grupa / "data.db"; }
 };
 
+// True when the folder holds a build's or a merge's replacement file ("data.db.nowy.*").
+bool JestPlikZastepczy(const std::filesystem::path& katalogGrupy);
+
 // Little-endian reads out of a byte string (the file as read back).
 std::uint32_t U32(const std::string& bajty, std::size_t offset);
 std::uint16_t U16(const std::string& bajty, std::size_t offset);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/day.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/data_db_format.h"
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
@@ -67,6 +70,7 @@ protected:
     test::TempDir katalog;
     std::filesystem::path dane = katalog.path() / "root" / "";
     Host host;
+    std::chrono::milliseconds czasNaMagazyn = kCzasNaBlokadeMagazynu;
     const ds::DanePrzykladowe& wzor = SerwerTestowy::Dane();
     const int dzis = SerwerTestowy::Dane().dzisiaj;
 
@@ -96,6 +100,7 @@ protected:
         k.plikLogu = "Log/Thread_test.xml";
         k.formaty = FormatyLokalne::polskie();
         k.zegar = [dzienZegara] { return Poludnie(dzienZegara); };
+        k.czasNaMagazyn = czasNaMagazyn;
         host.log.clear();
         host.statusy.clear();
         host.konce.clear();
@@ -222,7 +227,7 @@ TEST_F(Trasy, FailedFullDownloadKeepsTheLastGoodStore) {
         EXPECT_EQ(wyniki[0].koniec, "Nie pobrałem danych Full") << host.Wszystko();
         EXPECT_TRUE(host.Zawiera(std::string("EXCEPT Line 4425: Akcje ") + p.powod)) << host.Wszystko();
         EXPECT_TRUE(DataDb("Akcje") == pierwszy) << host.Wszystko();
-        EXPECT_FALSE(std::filesystem::exists(dane / "Data/Akcje/data.db.nowy"));
+        EXPECT_FALSE(test::JestPlikZastepczy(dane / "Data/Akcje"));
         // The unpack failure leaves the row at "Dekompresja..." (no end call); the
         // request failure marks it failed.
         if (std::string(p.koniec) == "Akcje:blad") {
@@ -232,6 +237,62 @@ TEST_F(Trasy, FailedFullDownloadKeepsTheLastGoodStore) {
         }
         EXPECT_EQ(opoznienie, 3600000);
     }
+}
+
+// Another program writing the group's store (tamrisk-update, the setup program, the
+// service) holds its lock: a writer waits for it, and when it is not released in time
+// gives the group up for this pass and leaves the store as the other one makes it.
+TEST_F(Trasy, SecondWriterWaitsForTheGroupsLockThenSkipsTheGroup) {
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = dzis - 5;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Akcje");
+        const auto w = Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5);
+        ASSERT_EQ(w.size(), 1u);
+        ASSERT_EQ(w[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    }
+    const std::string przed = DataDb("Akcje");
+    SerwerTestowy serwer;
+    czasNaMagazyn = std::chrono::milliseconds(300);
+    {
+        auto blokada = ZajmijMagazyn(dane / "Data/Akcje");
+        ASSERT_TRUE(blokada.ok()) << blokada.error();
+        // The setup program's full download, then the service's day-by-day append.
+        const struct {
+            std::shared_ptr<TrasyDanych> trasy;
+            const char* linia;
+            const char* koniec;
+        } przypadki[] = {
+            {nullptr, "EXCEPT Line 4425: Akcje bo Magazyn ", "Nie pobrałem danych Full"},
+            {Usluga(dzis), "EXCEPT Line 4495: Magazyn ", ""},
+        };
+        for (const auto& p : przypadki) {
+            SCOPED_TRACE(p.linia);
+            const auto wyniki = Przebieg(serwer, p.trasy, dzis);
+            ASSERT_EQ(wyniki.size(), 1u);
+            EXPECT_FALSE(wyniki[0].sukces);
+            EXPECT_EQ(wyniki[0].koniec, p.koniec) << host.Wszystko();
+            EXPECT_TRUE(host.Zawiera(std::string(p.linia))) << host.Wszystko();
+            EXPECT_TRUE(host.Zawiera("zapisuje inny program")) << host.Wszystko();
+            EXPECT_TRUE(DataDb("Akcje") == przed);
+        }
+    }
+    EXPECT_TRUE(DataDb("Akcje") == przed);
+
+    // Released while the writer waits: the work is done once the other one is through.
+    czasNaMagazyn = std::chrono::seconds(30);
+    auto blokada = ZajmijMagazyn(dane / "Data/Akcje");
+    ASSERT_TRUE(blokada.ok()) << blokada.error();
+    std::thread zwolnienie([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        blokada = Blad{"zwolniona"};
+    });
+    const auto wyniki = Przebieg(serwer, nullptr, dzis);
+    zwolnienie.join();
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_EQ(wyniki[0].koniec, "pobrałem Full") << host.Wszystko();
+    SprawdzZgodnosc("Akcje", dzis);
 }
 
 TEST_F(Trasy, DamagedStoreGetsAFullDownload) {

@@ -63,7 +63,7 @@ TEST(StoreBuild, WorkedExampleByteForByte) {
     std::string reszta = plik.substr(42);
     reszta.replace(205640 - 42, 8, 8, '\0');
     EXPECT_EQ(reszta.find_first_not_of('\0'), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(m.DataDb("FIO").string() + ".nowy"));
+    EXPECT_FALSE(test::JestPlikZastepczy(m.DataDb("FIO").parent_path()));
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "Temp"));
 
     // The header in memory is the one in the file.
@@ -160,7 +160,7 @@ TEST(StoreBuild, FailedBuildKeepsThePreviousStore) {
         EXPECT_FALSE(ZbudujDataDb(m.kontekst, "G", p.archiwum, *n));
         EXPECT_TRUE(m.log.Zawiera(p.komunikat)) << m.log.Wszystko();
         EXPECT_EQ(test::readFile(m.DataDb("G")), przed);
-        EXPECT_FALSE(std::filesystem::exists(m.DataDb("G").string() + ".nowy"));
+        EXPECT_FALSE(test::JestPlikZastepczy(m.DataDb("G").parent_path()));
     }
 }
 
@@ -218,7 +218,7 @@ TEST(StoreBuild, KilledBuildLeavesThePreviousStoreReadable) {
     ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
     ASSERT_TRUE(WIFSIGNALED(stan) && WTERMSIG(stan) == SIGKILL);
 
-    EXPECT_TRUE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));  // the abandoned build
+    EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G"));  // the abandoned build
     EXPECT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
     Magazyn m(tmp.path());
     auto n = NowyNaglowek();
@@ -228,7 +228,7 @@ TEST(StoreBuild, KilledBuildLeavesThePreviousStoreReadable) {
     // The next build starts over and replaces it.
     ASSERT_TRUE(ZbudujDataDb(m.kontekst, "G", zip, *n));
     EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data.db"), 172032u + 50 * 43828u);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G"));
 }
 
 TEST(StoreRead, DamagedStoresAreRefusedWithoutReadingPastTheEnd) {
@@ -388,7 +388,7 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
     ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
     ASSERT_TRUE(WIFSIGNALED(stan) && WTERMSIG(stan) == SIGKILL);
 
-    EXPECT_TRUE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));  // the abandoned merge
+    EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G"));  // the abandoned merge
     ASSERT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
     Magazyn m(tmp.path());
     auto n = NowyNaglowek();
@@ -403,7 +403,7 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
     EXPECT_EQ(po.size(), przed.size() + 10 * 43828u);
     EXPECT_EQ(U32(po, *OffsetWartosci(0, 41276)), 20000u);
     EXPECT_EQ(U32(po, *OffsetWartosci(39, 41276)), 20000u);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G"));
 }
 
 }  // namespace

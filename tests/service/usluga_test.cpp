@@ -17,6 +17,7 @@
 #include "service/kontrola_bazy.h"
 #include "store/opening.h"
 #include "tests/engine/server_fixture.h"
+#include "engine/blokada_magazynu.h"
 #include "tests/support/temp_dir.h"
 
 namespace tamrisk {
@@ -216,6 +217,25 @@ TEST_F(Usluga, DeleteWithoutANumberRemovesTheDefaultInstrument) {
     EXPECT_EQ(n.wpisy[0].Nr, 1);
     EXPECT_EQ(n.wpisy[1].Nr, 7);
     EXPECT_EQ(Wartosc("SELECT group_concat(Lp) FROM Indeks"), "7");
+}
+
+// Another program writing the Aviva store (tamrisk-update, the setup program) holds its
+// lock: the command waits briefly, then is dropped with a log line and changes nothing.
+TEST_F(Usluga, RollBackWhileAnotherProgramWritesTheStoreChangesNothing) {
+    UtworzAviva();
+    Uruchom();
+    auto k = Klient();
+    {
+        auto blokada = ZajmijMagazyn(dane / "Data/Aviva");
+        ASSERT_TRUE(blokada) << blokada.error();
+        ASSERT_TRUE(k.Wyslij("COFNIJ 5\r\n"));
+        ASSERT_TRUE(k.Plot());
+        EXPECT_TRUE(proces->CzekajNaLog("COFNIJ pominięte: Magazyn ", 5s)) << proces->Log();
+        EXPECT_EQ(Aviva().wpisy[0].OstatniDzien, 43000);
+    }
+    ASSERT_TRUE(k.Wyslij("COFNIJ 5\r\n"));
+    ASSERT_TRUE(k.Plot());
+    EXPECT_EQ(Aviva().wpisy[0].OstatniDzien, 42995);
 }
 
 TEST_F(Usluga, RegwChangesOnlyTheTrayProgramsSettings) {
