@@ -148,6 +148,14 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
                         std::to_string(kLiczbaSlotow));
         }
 
+        // An archive naming no instrument would replace the store with an empty one.
+        bool zNumerem = false;
+        for (std::size_t e = 0; e < wpisy && !zNumerem; ++e) {
+            auto wpis = zip->Wpis(e);
+            zNumerem = wpis.ok() && NumerZNazwyWpisu(wpis->nazwa) > 0;
+        }
+        if (!zNumerem) return blad("Archiwum bez notowań: żaden wpis nie nosi numeru instrumentu");
+
         auto nowy = ZastepczyDataDb::Utworz(*katalog / "data.db");
         if (!nowy.ok()) return blad(nowy.error());
         auto utworzona = MapowaniePliku::Utworz(nowy->sciezka(), RozmiarPliku(wpisy));

@@ -153,6 +153,12 @@ TEST(StoreBuild, FailedBuildKeepsThePreviousStore) {
         {"broken line", ZbudujZip({{"5.txt", TekstWpisu({{"20130102", "1"}})}, {"6.txt", "h\r\nA;1;2\r\n"}}),
          "Niepełna linia"},
         {"bad value", ZbudujZip({{"5.txt", "h\rA;20130102;1;2;3;x;\r"}}), "Błędna wartość"},
+        // A valid archive that names no instrument would leave an empty store.
+        {"zip without entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+         "EXCEPT Line 3972: Archiwum bez notowań"},
+        {"no numbered entry",
+         ZbudujZip({{"opis.txt", TekstWpisu({{"20130102", "1"}})}, {"0.txt", TekstWpisu({{"20130102", "1"}})}}),
+         "EXCEPT Line 3972: Archiwum bez notowań"},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
