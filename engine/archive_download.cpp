@@ -58,8 +58,9 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
         if (!katalogGrupy.ok()) throw BladPobierania(katalogGrupy.error());
 
         // A leftover file named like the archive kind. The kind comes from the server's
-        // index, so only a plain file name directly in the data root is considered.
-        if (ProstaNazwaPliku(rodzaj)) {
+        // index, so only "full" or an archive's name directly in the data root is
+        // considered: the service's own files there are never the server's to remove.
+        if (rodzaj == "full" || NazwaArchiwumZip(rodzaj)) {
             std::error_code ec;
             const fs::path resztka = k.katalogDanych / rodzaj;
             if (fs::is_regular_file(fs::symlink_status(resztka, ec))) fs::remove(resztka, ec);
