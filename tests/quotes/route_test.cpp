@@ -23,6 +23,7 @@
 #include "tests/engine/server_fixture.h"
 #include "tests/quotes/quotes_support.h"
 #include "tools/dataserver/model.h"
+#include "tools/dataserver/odpowiedzi.h"
 
 namespace tamrisk {
 namespace {
@@ -126,7 +127,8 @@ protected:
     std::string DataDb(const std::string& grupa) { return test::readFile(dane / "Data" / grupa / "data.db"); }
 
     // Every instrument's stored values and header figures are the server's as of `dzien`.
-    void SprawdzZgodnosc(const std::string& grupa, int dzien) {
+    // `pominiety`: an instrument left out of the check (0 = none).
+    void SprawdzZgodnosc(const std::string& grupa, int dzien, std::int32_t pominiety = 0) {
         const ds::Grupa* g = ds::ZnajdzGrupe(wzor, grupa);
         ASSERT_NE(g, nullptr);
         const auto n = Naglowek(grupa);
@@ -134,6 +136,10 @@ protected:
         std::size_t sloty = 0;
         for (const auto& i : g->instrumenty) {
             if (i.rodzic != 0 || i.notowania.empty() || i.notowania.front().dzien > dzien) continue;
+            if (i.lp == pominiety) {
+                ++sloty;
+                continue;
+            }
             SCOPED_TRACE("instrument " + std::to_string(i.lp));
             std::size_t s = 0;
             while (s < kLiczbaSlotow && n->wpisy[s].Nr > 0 && n->wpisy[s].Nr != i.lp) ++s;
@@ -353,6 +359,34 @@ TEST_F(Trasy, ServiceRouteFetchesTheMissingDaysOneByOne) {
     const auto r10 = Zapytaj("SELECT DISTINCT R10 FROM Indeks WHERE GRP = 'Akcje'");
     ASSERT_EQ(r10.size(), 1u);
     EXPECT_EQ(r10[0][0], DzienNaTekst(dzis));
+}
+
+// get_dat.php line n names the instrument of column n of every get_prf.php day: an
+// unreadable line in the middle must not hand its neighbours' prices to the rest.
+TEST_F(Trasy, UnreadableDailyListLineLeavesEveryOtherInstrumentItsOwnValue) {
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = dzis - 5;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Akcje");
+        ASSERT_EQ(Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5)[0].koniec, "Pobrałem Wszystkie");
+    }
+    const auto lista = ds::NotowaneNaDzien(*ds::ZnajdzGrupe(wzor, "Akcje"), dzis);
+    ASSERT_GT(lista.size(), 2u);
+    const std::int32_t nieczytelny = lista[1]->lp;
+    SerwerTestowy serwer;
+    serwer.Awaria("get_dat", "linia-nieczytelna");
+    const auto wyniki = Przebieg(serwer, Usluga(dzis), dzis);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_TRUE(host.Zawiera("Pobrałem przyrostowo tyle ile było na serwerze : " + DzienNaTekst(dzis)))
+        << host.Wszystko();
+    SprawdzZgodnosc("Akcje", dzis, nieczytelny);
+    // The instrument of the unreadable line keeps what it had.
+    const auto n = Naglowek("Akcje");
+    std::size_t s = 0;
+    while (s < kLiczbaSlotow && n->wpisy[s].Nr != nieczytelny) ++s;
+    ASSERT_LT(s, kLiczbaSlotow);
+    EXPECT_LT(n->wpisy[s].OstatniDzien, dzis);
 }
 
 TEST_F(Trasy, IncrementalFetchThatStopsStillWritesTheDaysFetched) {
