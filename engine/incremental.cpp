@@ -54,7 +54,10 @@ void DopiszInstrument(const KontekstMagazynu& k, MapowaniePliku& mapa, typDataDb
     if (niezerowych == 1) {
         k.log.ZapiszLog("### - Pobralem jeden dzien " + DzienNaTekst(pobrane.DoDnia));
         // The previous value is the newest stored one before the new day; the search
-        // starts inside the block whatever the header's day says.
+        // starts inside the block whatever the header's day says. With none there is
+        // no previous value: the header's old figures belong to other days.
+        wpis.PoprzedniaWartosc = 0;
+        wpis.PoprzedniDzien = 0;
         const std::int64_t od = std::min<std::int64_t>(static_cast<std::int64_t>(wpis.OstatniDzien) - 1,
                                                        kOstatniDzienMagazynu);
         for (std::int64_t dzien = od; dzien >= kPierwszyDzienMagazynu; --dzien) {
