@@ -138,11 +138,10 @@ void TPobieracz::PobierzLstInw(KontekstSilnika& k) {
 
         if (zaktualizowane_.size() > 1) {
             k.host.ZaktualizowaneGrupy(zaktualizowane_);
+            // A "#"-list: every entry, the heading line included, ends with its "#"
+            // (the tray ignores text after the last one).
             std::string polaczone;
-            for (std::size_t i = 1; i < zaktualizowane_.size(); ++i) {
-                if (i > 1) polaczone += "#";
-                polaczone += zaktualizowane_[i];
-            }
+            for (const std::string& wpis : zaktualizowane_) polaczone += wpis + "#";
             k.host.PokazURL(5, polaczone);
         }
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/day.h"
+#include "common/hash_list.h"
 #include "engine/blokada_magazynu.h"
 #include "engine/data_db_format.h"
 #include "engine/investment_list.h"
@@ -50,6 +51,8 @@ public:
     void StatusGrupy(const std::string& g, const std::string& s) override { statusy.push_back(g + ":" + s); }
     void KoniecGrupy(const std::string& g, bool ok) override { konce.push_back(g + (ok ? ":ok" : ":blad")); }
     void PokazBlad(const std::string& t) override { bledy.push_back(t); }
+    void PokazURL(int rodzaj, const std::string& t) override { adresy.push_back(std::to_string(rodzaj) + " " + t); }
+    std::vector<std::string> adresy;
 
     bool Zawiera(const std::string& s) const {
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; });
@@ -80,14 +83,17 @@ protected:
         test::UtworzBazeUstawien(dane);
     }
 
-    void Wybierz(SerwerTestowy& serwer, const std::string& grupa) {
+    void Wybierz(SerwerTestowy& serwer, const std::string& grupa) { Wybierz(serwer, std::vector<std::string>{grupa}); }
+    void Wybierz(SerwerTestowy& serwer, const std::vector<std::string>& grupy) {
         Baza b = test::OtworzBazeSilnika(dane);
         KonfiguracjaPolaczenia kp;
         kp.hostSerwera = serwer.host();
         KlientSerwera klient(kp);
         ASSERT_TRUE(PobierzListeInwestycji(b, klient, dane, {}));
         std::vector<WyborGrupy> wybor;
-        for (const auto& g : wzor.grupy) wybor.push_back({g.nazwa, g.nazwa == grupa});
+        for (const auto& g : wzor.grupy) {
+            wybor.push_back({g.nazwa, std::find(grupy.begin(), grupy.end(), g.nazwa) != grupy.end()});
+        }
         ASSERT_TRUE(ZapiszWyborGrup(b, wybor));
     }
 
@@ -387,6 +393,34 @@ TEST_F(Trasy, UnreadableDailyListLineLeavesEveryOtherInstrumentItsOwnValue) {
     while (s < kLiczbaSlotow && n->wpisy[s].Nr != nieczytelny) ++s;
     ASSERT_LT(s, kLiczbaSlotow);
     EXPECT_LT(n->wpisy[s].OstatniDzien, dzis);
+}
+
+// The end-of-pass "URL 5" list, read by the tray's "#"-list rule, names every updated
+// group after its heading line, for one group and for several.
+TEST_F(Trasy, UpdatedGroupsListReadsWholeByTheTraysRule) {
+    const std::vector<std::vector<std::string>> zestawy = {{"Akcje"}, {"Akcje", "Indeksy", "Waluty"}};
+    for (const auto& grupy : zestawy) {
+        SCOPED_TRACE(grupy.size());
+        std::filesystem::remove_all(dane / "Data");
+        {
+            ds::OpcjeSerwera o;
+            o.dzisiaj = dzis - 5;
+            SerwerTestowy wczesniej(o);
+            Wybierz(wczesniej, grupy);
+            Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5);
+        }
+        SerwerTestowy serwer;
+        host.adresy.clear();
+        Przebieg(serwer, Usluga(dzis), dzis);
+        ASSERT_EQ(host.adresy.size(), 1u) << host.Wszystko();
+        ASSERT_EQ(host.adresy[0].rfind("5 ", 0), 0u) << host.adresy[0];
+        const auto wpisy = CzytajListeHasz(host.adresy[0].substr(2));
+        ASSERT_EQ(wpisy.size(), grupy.size() + 1) << host.adresy[0];
+        EXPECT_EQ(wpisy[0], "Zaktualizowano :;");
+        for (std::size_t i = 1; i < wpisy.size(); ++i) {
+            EXPECT_NE(wpisy[i].find(";[" + DzienNaTekst(dzis) + "]"), std::string::npos) << wpisy[i];
+        }
+    }
 }
 
 TEST_F(Trasy, IncrementalFetchThatStopsStillWritesTheDaysFetched) {
