@@ -66,8 +66,11 @@ void TPobieracz::Cialo() {
     opoznienie_ = opoznienie;
     if (mierzony) log.ZapiszLog("<P>Thread " + std::to_string(kRozmiarNaglowka));
     try {
+        // A pass never converts the file: other connections (the service's, the
+        // tray's) may be open to it.
         auto baza = OtworzUstawieniaSilnika(SciezkaBazyUstawien(konfiguracja_.katalogDanych),
-                                            konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze);
+                                            konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze,
+                                            ZmianaSzyfrowania::Pomin);
         if (baza) {
             KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych, formaty, {}, 7200000};
             k.czasNaMagazyn = konfiguracja_.czasNaMagazyn;

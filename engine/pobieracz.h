@@ -46,7 +46,7 @@ struct KonfiguracjaPobieracza {
     // Plain values the host reads from its settings (the engine reads no registry).
     std::string hostSerwera;   // `DataServer`: "host" or "host:port"
     std::string hasloBazy;     // `DbPassPhrase`
-    bool szyfrujBaze = false;  // "Encrypt" == "1"
+    bool szyfrujBaze = false;  // "Encrypt" == "1"; the pass opens the file as it is, never converts
     LimityOdpowiedzi limity;
     std::chrono::milliseconds ciszaMaks{10000};
     // How long a write to a group's store waits for another program writing it.

@@ -102,6 +102,15 @@ void TUsluga::Inicjalizacja() {
     }
     katalogInstalacji_ = KatalogInstalacji(rejestr_, konfiguracja_.katalogProgramuDomyslny);
 
+    // Held for the service's life: tools that find it held leave settings.db's
+    // encryption alone, since this process keeps a connection to the file.
+    auto obecnosc = BlokadaPliku::Zajmij(PlikBlokadyUslugi(d), std::chrono::milliseconds(0));
+    if (!obecnosc) {
+        emit blad(QString::fromStdString("Inna usługa AktSRV używa tego katalogu danych: " + obecnosc.error()));
+        return;
+    }
+    obecnosc_.emplace(std::move(*obecnosc));
+
     UstawieniaKontroli uk;
     uk.katalogDanych = d;
     uk.haslo = HasloBazy(rejestr_);

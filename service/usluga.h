@@ -141,6 +141,7 @@ private:
     bool zaleglyReczny_ = false;        // ... and one of the orders was manual
     std::vector<std::function<void()>> poPrzebiegu_;  // changes waiting for the end of the pass
     bool konczy_ = false;
+    std::optional<BlokadaPliku> obecnosc_;  // PlikBlokadyUslugi, held while the service runs
 };
 
 }  // namespace tamrisk

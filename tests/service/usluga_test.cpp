@@ -238,6 +238,28 @@ TEST_F(Usluga, RollBackWhileAnotherProgramWritesTheStoreChangesNothing) {
     EXPECT_EQ(Aviva().wpisy[0].OstatniDzien, 42995);
 }
 
+// A tool asked to change settings.db's encryption while the service keeps its
+// connection open refuses, so the service's later writes still land in the file.
+TEST_F(Usluga, EncryptionChangeWhileTheServiceRunsIsRefusedAndLaterWritesPersist) {
+    Sql("INSERT INTO LstGrp (Name, WL) VALUES ('Fundusze', '0'), ('Akcje', '0')");
+    Uruchom();
+    auto k = Klient();
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMRISK_ROOT", QString::fromStdString(root.string()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p.setProcessEnvironment(env);
+    p.start(TAMRISK_UPDATE_BINARY, {"--encrypt", "1", "--watch", "Akcje"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_NE(p.readAllStandardError().toStdString().find("usługa AktSRV działa"), std::string::npos);
+    EXPECT_EQ(test::readFile(SciezkaBazyUstawien(dane)).substr(0, 15), "SQLite format 3") << "still plain";
+
+    ASSERT_TRUE(k.Wyslij("AKT ON Fundusze\r\n"));
+    ASSERT_TRUE(k.Plot());
+    EXPECT_EQ(Wartosc("SELECT group_concat(x) FROM (SELECT Name || '=' || WL AS x FROM LstGrp ORDER BY Name)"), "Akcje=0,Fundusze=1");
+}
+
 TEST_F(Usluga, RegwChangesOnlyTheTrayProgramsSettings) {
     Uruchom();
     auto k = Klient();
