@@ -145,7 +145,7 @@ std::string PobierzPRF(KontekstSilnika& k, const std::string& grupa, int dzien) 
             k.LogujSz("Pobralem Plik PRF " + grupa + " " + ymd);
             wynik = UsunLinieSkrotu(odpowiedz);
         } else {
-            k.LogujSz("PRF ERROR : \r" + odpowiedz);
+            k.LogujSz("PRF ERROR : \r" + WycinekDoLogu(odpowiedz));
         }
     } catch (const std::exception& e) {
         k.Loguj(std::string("EXCEPT Line 2548: ") + e.what());

@@ -144,6 +144,11 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         }
         auto zip = ArchiwumZip::ZPamieci(archiwum);
         if (!zip.ok()) return blad(zip.error());
+        // As in a build: no store holds more, and the entry index is kept in memory.
+        if (zip->LiczbaWpisow() > kLiczbaSlotow) {
+            return blad("archiwum ma " + std::to_string(zip->LiczbaWpisow()) + " wpisów, plik mieści " +
+                        std::to_string(kLiczbaSlotow));
+        }
 
         auto nowy = ZastepczyDataDb::Utworz(*plik);
         if (!nowy.ok()) return blad(nowy.error());

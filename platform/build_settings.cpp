@@ -1,6 +1,8 @@
 #include "platform/build_settings.h"
 
 #include <array>
+#include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "store/opening.h"
@@ -8,11 +10,12 @@
 namespace tamrisk {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kDomyslne{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kDomyslne{{
     {kUstawienieSerwerDanych, kDomyslnySerwerDanych},
     {kUstawienieSerwerDns, kDomyslnySerwerDns},
     {kUstawienieStronaWww, kDomyslnaStronaWww},
     {kUstawienieHasloBazy, kDomyslneHasloBazy},
+    {kUstawienieLimitTekstu, kDomyslnyLimitTekstu},
 }};
 
 }  // namespace
@@ -30,5 +33,15 @@ std::string SerwerDanych(const InterfejsRejestru& r) { return UstawienieKompilac
 std::string SerwerDns(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieSerwerDns); }
 std::string StronaWww(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieStronaWww); }
 std::string HasloBazy(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieHasloBazy); }
+
+std::uint64_t LimitOdpowiedziTekstowej(const InterfejsRejestru& r) {
+    const std::string tekst = UstawienieKompilacji(r, kUstawienieLimitTekstu);
+    std::uint64_t mb = 0;
+    const auto [koniec, blad] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), mb);
+    if (blad != std::errc{} || koniec != tekst.data() + tekst.size() || mb < 1 || mb > 1024) {
+        std::from_chars(kDomyslnyLimitTekstu.data(), kDomyslnyLimitTekstu.data() + kDomyslnyLimitTekstu.size(), mb);
+    }
+    return mb << 20;
+}
 
 }  // namespace tamrisk

@@ -188,6 +188,7 @@ void TUsluga::StartPass(bool reczny) {
     k.logSzczegolowy = true;
     k.logCzasow = true;
     k.hasloBazy = HasloBazy(rejestr_);
+    k.limity.tekst = LimitOdpowiedziTekstowej(rejestr_);
     k.szyfrujBaze = CzytajRejestr(rejestr_, "Encrypt") == "1";
     k.formaty = formaty;
 

@@ -174,6 +174,7 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
         if (opcje->lista) {
             KonfiguracjaPolaczenia kp;
             kp.hostSerwera = serwer;
+            kp.limity.tekst = LimitOdpowiedziTekstowej(rejestr);
             kp.polaczenie = proxy;
             kp.ciasteczka = ciasteczka;
             KlientSerwera klient(kp);
@@ -244,6 +245,7 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
     k.ciasteczka = ciasteczka;
     k.hostSerwera = serwer;
     k.hasloBazy = haslo;
+    k.limity.tekst = LimitOdpowiedziTekstowej(rejestr);
     k.szyfrujBaze = szyfruj;
     k.formaty = formaty;
 
