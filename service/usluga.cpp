@@ -209,7 +209,8 @@ void TUsluga::StartPass(bool reczny) {
 }
 
 void TUsluga::PrzebiegZakonczony() {
-    if (!watek_.joinable() || !host_ || !host_->zakonczony) return;
+    // While stopping, Zakoncz joins the engine thread itself.
+    if (konczy_ || !watek_.joinable() || !host_ || !host_->zakonczony) return;
     watek_.join();
     host_.reset();
     Loguj("Przebieg: koniec");
@@ -351,6 +352,9 @@ std::string TUsluga::DataICzas() {
 // --- stop -------------------------------------------------------------------------
 
 bool TUsluga::Zakoncz(std::chrono::milliseconds limit) {
+    // Once only: the wait below serves events, and whatever they start must not stop
+    // the service a second time (joining a thread the first stop already joined).
+    if (konczy_) return !watek_.joinable();
     konczy_ = true;
     initTimer_.stop();
     polaczenie_.stop();
@@ -366,7 +370,7 @@ bool TUsluga::Zakoncz(std::chrono::milliseconds limit) {
             if (!host_->zakonczony) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (host_->zakonczony) {
-            watek_.join();
+            if (watek_.joinable()) watek_.join();
         } else {
             wolny = false;
         }

@@ -444,5 +444,22 @@ TEST_F(Usluga, TermDuringAPassEndsTheService) {
     SprawdzPliki(dane);
 }
 
+// An impatient stop: a second SIGTERM while the first one waits for the pass.
+TEST_F(Usluga, TwoTermsInARowEndTheServiceCleanly) {
+    ObserwujWszystkie();
+    Uruchom();
+    auto k = Klient();
+    ASSERT_TRUE(k.Wyslij("POBIERZ\r\n"));
+    ASSERT_TRUE(k.Do("@SERVER:POBIERAM"));
+    proces->Sygnal(SIGTERM);
+    ASSERT_TRUE(proces->CzekajNaLog("zatrzymuję usługę", 5s)) << proces->Log();
+    proces->Sygnal(SIGTERM);
+    ASSERT_TRUE(proces->Czekaj(10s)) << proces->Log();
+    EXPECT_TRUE(proces->ZakonczonyNormalnie()) << proces->Log();
+    EXPECT_EQ(proces->KodWyjscia(), 0) << proces->Log();
+    EXPECT_EQ(proces->Log().find("zatrzymuję usługę"), proces->Log().rfind("zatrzymuję usługę")) << "stopped once";
+    SprawdzPliki(dane);
+}
+
 }  // namespace
 }  // namespace tamrisk
