@@ -477,7 +477,10 @@ TEST_F(Trasy, ServiceRouteMergesTheArchiveOfANewInstrument) {
     const auto wyniki = Przebieg(serwer, Usluga(dzis + 10), dzis + 10);
     ASSERT_EQ(wyniki.size(), 1u);
     EXPECT_EQ(wyniki[0].koniec, "Pobrałem Zip-y") << host.Wszystko();
-    EXPECT_TRUE(host.Zawiera("Do Listy pobran : 1021") || host.Zawiera("Nowa Inwestycja")) << host.Wszystko();
+    // 1021 is on the download list as an instrument the store lacks.
+    EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& l) {
+        return l.rfind("Nowa Inwestycja, Nr petli :", 0) == 0 && l.size() > 5 && l.substr(l.size() - 5) == " 1021";
+    })) << host.Wszystko();
     EXPECT_TRUE(host.Zawiera("#### New num: " + std::to_string(slotyPrzed)));
     // The group is processed once more after its archives, and only once.
     EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),
