@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "common/day.h"
-#include "engine/data_db_format.h"
 #include "portfolio/indeks.h"
 #include "portfolio/notowania.h"
 #include "portfolio/przygotowany_portfel.h"
 #include "portfolio/wycena_portfela.h"
 #include "portfolio/zrodlo_portfela.h"
+#include "store/data_db_format.h"
 
 namespace {
 

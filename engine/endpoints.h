@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
 
 namespace tamrisk::endpoint {
 

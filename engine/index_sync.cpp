@@ -7,7 +7,7 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "engine/endpoints.h"
-#include "engine/sql_text.h"
+#include "engine/private/sql_text.h"
 
 namespace tamrisk {
 
@@ -36,18 +36,17 @@ constexpr const char* kWstawIndeks =
     "[G6], [G7], [LA], [WK], [DWK], [CZ], [DCZ], [R1], [R2], [R3], [R4], [R5], [R6], [R7], [R8], [R9], [R10]) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-TabelaZapytania Zapytaj(Baza& baza, std::string_view sql, ParametrySQL parametry = {}) {
-    auto wynik = baza.Zapytanie(sql, parametry);
-    if (!wynik) throw std::runtime_error(wynik.error());
-    return std::move(wynik).value();
-}
-
 }  // namespace
 
 void PrzeladujListeIndeksu(KontekstSilnika& k) {
     k.listaIndeksu.clear();
     try {
-        auto t = Zapytaj(k.baza, "SELECT Lp, R1, GRP, G2, G3, PLK, G7, R9, R10  FROM Indeks ORDER BY Lp");
+        auto zapytanie = k.baza.Zapytanie("SELECT Lp, R1, GRP, G2, G3, PLK, G7, R9, R10  FROM Indeks ORDER BY Lp");
+        if (!zapytanie) {
+            k.Loguj("EXCEPT Line 2349: " + zapytanie.error());
+            return;
+        }
+        auto& t = *zapytanie;
         // Parents by Lp as text; the first row of a number wins, as a lookup would find it.
         std::unordered_map<std::string, std::pair<std::string, std::string>> daty;
         for (t.Pierwszy(); !t.Eof(); t.Nastepny()) daty.try_emplace(t.Pole("Lp"), t.Pole("R9"), t.Pole("R10"));
@@ -95,7 +94,10 @@ bool PobierzIdxFull(KontekstSilnika& k, const std::string& grupa, std::vector<st
         if (rozbite.saPola) {
             (void)k.baza.Wykonaj("DELETE FROM Indeks WHERE GRP=?", {grupa});
             auto t = Transakcja::Rozpocznij(k.baza);
-            if (!t) throw std::runtime_error(t.error());
+            if (!t) {
+                k.Loguj("EXCEPT Line 2456: " + t.error());
+                return wynik;
+            }
             k.LogujSz("PobierzIdxFull - Przepisałem do tablicy");
             std::string blad;
             try {
@@ -113,7 +115,10 @@ bool PobierzIdxFull(KontekstSilnika& k, const std::string& grupa, std::vector<st
             }
             (void)t->Zatwierdz();
             PrzeladujListeIndeksu(k);
-            if (!blad.empty()) throw std::runtime_error(blad);
+            if (!blad.empty()) {
+                k.Loguj("EXCEPT Line 2456: " + blad);
+                return wynik;
+            }
             k.LogujSz("PobierzIdxFull - Dopisałem do bazy");
         }
     } catch (const std::exception& e) {
@@ -126,7 +131,15 @@ bool WczytajIndexZBazy(KontekstSilnika& k, const std::string& grupa, std::vector
     bool wynik = false;
     k.LogujSz("Wczytaj Index Z Bazy");
     try {
-        auto t = Zapytaj(k.baza, "SELECT PLK, DO, ZIP, OD, G7 FROM Indeks WHERE GRP=? ORDER BY PLK", {grupa});
+        auto zapytanie = k.baza.Zapytanie("SELECT PLK, DO, ZIP, OD, G7 FROM Indeks WHERE GRP=? ORDER BY PLK", {grupa});
+        if (!zapytanie) {
+            lista.clear();
+            k.Loguj("EXCEPT Line 2505: " + zapytanie.error());
+            k.LogujSz("Zamknął baze");
+            k.LogujSz("Zwolnił pamięć");
+            return false;
+        }
+        auto& t = *zapytanie;
         lista.clear();
         k.LogujSz("W Bazie : " + grupa + " Jest Rekordów : " + std::to_string(t.LiczbaWierszy()));
         k.LogujSz("Przed petla");
@@ -179,7 +192,11 @@ void ZapiszIndexNew(KontekstSilnika& k, const typDataDbHeader& naglowek, const s
         // The engine's own statements never leave a transaction open (they are scoped),
         // so there is nothing to wait for on this connection before starting one.
         auto t = Transakcja::Rozpocznij(k.baza);
-        if (!t) throw std::runtime_error(t.error());
+        if (!t) {
+            k.Loguj("EXCEPT Line 3765: " + folder + ": " + t.error());
+            if (k.mierzony()) k.Loguj("</P>ZapiszIndexNew");
+            return;
+        }
 
         for (const auto& wpis : naglowek.wpisy) {
             if (wpis.Nr <= 0) break;
@@ -195,13 +212,17 @@ void ZapiszIndexNew(KontekstSilnika& k, const typDataDbHeader& naglowek, const s
                 if (auto w = k.baza.Wykonaj(
                         "UPDATE Indeks SET R9=?, R10=?, R7=?, R8=? WHERE GRP LIKE ? ESCAPE '\\' AND PLK LIKE ?",
                         {r9, r10, r7, r8, wzorGrupy, nr});
-                    !w)
-                    throw std::runtime_error(w.error());
+                    !w) {
+                    k.Loguj("EXCEPT Line 3754: " + w.error());
+                    continue;
+                }
                 if (auto w = k.baza.Wykonaj(
                         "UPDATE Indeks SET R9=?, R10=?, R7=?, R8=? WHERE G7 IN (SELECT Lp FROM Indeks WHERE PLK LIKE ?)",
                         {r9, r10, r7, r8, nr});
-                    !w)
-                    throw std::runtime_error(w.error());
+                    !w) {
+                    k.Loguj("EXCEPT Line 3754: " + w.error());
+                    continue;
+                }
                 if (k.szczegolowy()) {
                     const std::string wartosci = "R9='" + r9 + "', R10='" + r10 + "', R7='" + r7 + "', R8='" + r8 + "'";
                     k.Loguj("UPDATE Indeks SET " + wartosci + " WHERE GRP LIKE '" + grupa + "' AND PLK LIKE '" + nr + "'");
@@ -212,8 +233,11 @@ void ZapiszIndexNew(KontekstSilnika& k, const typDataDbHeader& naglowek, const s
                 k.Loguj(std::string("EXCEPT Line 3754: ") + e.what());
             }
         }
-        if (auto z = t->Zatwierdz(); !z) throw std::runtime_error(z.error());
-        k.LogujSz("Zapisałem index dla " + folder);
+        if (auto z = t->Zatwierdz(); !z) {
+            k.Loguj("EXCEPT Line 3765: " + folder + ": " + z.error());
+        } else {
+            k.LogujSz("Zapisałem index dla " + folder);
+        }
     } catch (const std::exception& e) {
         k.Loguj("EXCEPT Line 3765: " + folder + ": " + e.what());
     }

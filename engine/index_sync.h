@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
-#include "engine/data_header.h"
+#include "engine/kontekst_silnika.h"
+#include "store/data_db_header.h"
 
 namespace tamrisk {
 

@@ -6,7 +6,7 @@
 #include "common/day.h"
 #include "engine/endpoints.h"
 #include "engine/envelope.h"
-#include "engine/sql_text.h"
+#include "engine/private/sql_text.h"
 
 namespace tamrisk {
 
@@ -15,14 +15,6 @@ const std::array<const char*, LstInw_Index::LiczbaPol> kKolumnyLstGrp = {
     "G2", "G3", "G4", "G5", "G6", "G7", "AnFund"};
 
 namespace {
-
-// A failed query ends the download (it is logged by the caller); a failed
-// update or insert is skipped silently, as every single statement of the merge.
-TabelaZapytania Zapytaj(Baza& baza, std::string_view sql, ParametrySQL parametry = {}) {
-    auto wynik = baza.Zapytanie(sql, parametry);
-    if (!wynik) throw std::runtime_error(wynik.error());
-    return std::move(wynik).value();
-}
 
 void Loguj(const HakiListyInwestycji& haki, const std::string& tekst) {
     if (haki.log) haki.log(tekst);
@@ -57,22 +49,30 @@ bool PobierzListeInwestycji(Baza& baza, KlientSerwera& klient, const std::filesy
                             const HakiListyInwestycji& haki) {
     bool wynik = false;
     Loguj(haki, "PobierzLstInw");
+    // A failed query or transaction ends the download; a failed update or insert is
+    // skipped silently, as every single statement of the merge.
+    auto przerwij = [&](const std::string& blad) {
+        Loguj(haki, "Błąd podczas pobierania listy inwestycji : " + blad);
+        return wynik;
+    };
     try {
         baza.WykonajSQL("Delete From LstGrp");
 
         // Kept for a table that is not empty: rows whose data folder is gone are
         // checked in full.
-        auto stare = Zapytaj(baza, "Select * From LstGrp order by Name ASC");
+        auto zapytanie = baza.Zapytanie("Select * From LstGrp order by Name ASC");
+        if (!zapytanie) return przerwij(zapytanie.error());
+        auto& stare = *zapytanie;
         if (stare.LiczbaWierszy() > 0) {
             auto t = Transakcja::Rozpocznij(baza);
-            if (!t) throw std::runtime_error(t.error());
+            if (!t) return przerwij(t.error());
             for (stare.Pierwszy(); !stare.Eof(); stare.Nastepny()) {
                 const std::string nazwa = stare.Pole("Name");
                 if (!std::filesystem::exists(katalogDanych / "Data" / nazwa))
                     Loguj(haki, "Brak katalogu, wymuszam sprawdzenie : Data/" + nazwa);
                 (void)baza.Wykonaj("UPDATE LstGrp SET NP=1, NZ=1 WHERE [Name]=?", {nazwa});
             }
-            if (auto z = t->Zatwierdz(); !z) throw std::runtime_error(z.error());
+            if (auto z = t->Zatwierdz(); !z) return przerwij(z.error());
         }
         Loguj(haki, "sprawdzona baza");
 
@@ -95,7 +95,7 @@ bool PobierzListeInwestycji(Baza& baza, KlientSerwera& klient, const std::filesy
         if (rozbite.saPola) {
             Loguj(haki, "Przepisalem STR do tablicy");
             auto t = Transakcja::Rozpocznij(baza);
-            if (!t) throw std::runtime_error(t.error());
+            if (!t) return przerwij(t.error());
             baza.WykonajSQL("Update LstGrp SET OnSrv=0");
             for (const auto& wiersz : rozbite.tabela) {
                 // A row without all 15 fields would merge half a group: not usable.
@@ -105,7 +105,9 @@ bool PobierzListeInwestycji(Baza& baza, KlientSerwera& klient, const std::filesy
                 const std::string& nazwa = g.nazwa();
 
                 Loguj(haki, "Przerabiam : " + nazwa);
-                auto istniejacy = Zapytaj(baza, "SELECT * FROM LstGrp WHERE [Name]=?", {nazwa});
+                auto znaleziony = baza.Zapytanie("SELECT * FROM LstGrp WHERE [Name]=?", {nazwa});
+                if (!znaleziony) return przerwij(znaleziony.error());
+                auto& istniejacy = *znaleziony;
                 if (istniejacy.Eof()) {
                     Loguj(haki, "Nowa Inwestycja : " + nazwa);
                     (void)baza.Wykonaj("INSERT INTO LstGrp ([Name], NI, NP, NZ, OnSRV) VALUES (?, 1, 1, 1, 1)",
@@ -126,12 +128,14 @@ bool PobierzListeInwestycji(Baza& baza, KlientSerwera& klient, const std::filesy
                 Loguj(haki, "Po petli");
                 (void)WykonajZPolami(baza, InstrukcjaPelnejAktualizacji(", OnSRV=1", true), g, true);
             }
-            if (auto z = t->Zatwierdz(); !z) throw std::runtime_error(z.error());
+            if (auto z = t->Zatwierdz(); !z) return przerwij(z.error());
         }
 
         if (haki.odswiezWidok) {
             std::vector<PozycjaListyInwestycji> widok;
-            auto lista = Zapytaj(baza, "Select * From LstGrp  order by G3");
+            auto zapytanieWidoku = baza.Zapytanie("Select * From LstGrp  order by G3");
+            if (!zapytanieWidoku) return przerwij(zapytanieWidoku.error());
+            auto& lista = *zapytanieWidoku;
             for (lista.Pierwszy(); !lista.Eof(); lista.Nastepny())
                 widok.push_back({lista.Pole("Name"), lista.Pole("G3")});
             haki.odswiezWidok(widok);

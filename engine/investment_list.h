@@ -14,7 +14,7 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
 #include "store/database.h"
 #include "store/settings_db.h"
 

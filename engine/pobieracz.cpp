@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "engine/investment_list.h"
-#include "engine/quotation_store_routes.h"
 #include "store/opening.h"
 
 namespace tamrisk {
@@ -21,7 +20,7 @@ bool BezpiecznaNazwaGrupy(std::string_view nazwa) {
 
 TPobieracz::TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host, std::shared_ptr<TrasyDanych> trasy)
     : konfiguracja_(std::move(konfiguracja)), host_(host), trasy_(std::move(trasy)) {
-    if (!trasy_) trasy_ = std::make_shared<TrasyMagazynu>(true, konfiguracja_.zegar);
+    if (!trasy_) trasy_ = std::make_shared<TrasyDanych>();
 }
 
 TPobieracz::~TPobieracz() { Czekaj(); }
@@ -62,7 +61,7 @@ void TPobieracz::Cialo() {
     obserwator.pozycjaPostepu = [this](std::int64_t n) { host_.PozycjaPostepu(n); };
     KlientSerwera klient(polaczenie, obserwator);
 
-    std::int32_t opoznienie = 7200000;
+    std::int32_t opoznienie = Ms(kNastepnyPrzebieg);
     opoznienie_ = opoznienie;
     if (mierzony) log.ZapiszLog("<P>Thread " + std::to_string(kRozmiarNaglowka));
     try {
@@ -72,7 +71,8 @@ void TPobieracz::Cialo() {
                                             konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze,
                                             ZmianaSzyfrowania::Pomin);
         if (baza) {
-            KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych, formaty, {}, 7200000};
+            KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych,
+                              formaty, {}, Ms(kNastepnyPrzebieg)};
             k.czasNaMagazyn = konfiguracja_.czasNaMagazyn;
             if (konfiguracja_.aktualizacjaAutomatyczna) {
                 PobierzLstInw(k);
@@ -107,7 +107,10 @@ void TPobieracz::PobierzLstInw(KontekstSilnika& k) {
         wyniki_.clear();
 
         auto t = k.baza.Zapytanie("Select * From LstGrp Where (WL=1) order by Name");
-        if (!t) throw std::runtime_error(t.error());
+        if (!t) {
+            k.Loguj("EXCEPT Line 2293: " + t.error());
+            return;
+        }
         typIndeksOfLstInw grupy;
         for (t->Pierwszy(); !t->Eof(); t->Nastepny()) {
             LstInw_Index g;

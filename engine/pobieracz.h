@@ -23,9 +23,10 @@
 #include "common/clock.h"
 #include "common/locale_formats.h"
 #include "engine/blokada_magazynu.h"
-#include "engine/connection.h"
-#include "engine/group_update.h"
-#include "engine/host.h"
+#include "engine/host_silnika.h"
+#include "engine/opoznienia.h"
+#include "engine/konfiguracja_polaczenia.h"
+#include "engine/pobierz_dane_new.h"
 
 namespace tamrisk {
 
@@ -48,7 +49,7 @@ struct KonfiguracjaPobieracza {
     std::string hasloBazy;     // `DbPassPhrase`
     bool szyfrujBaze = false;  // "Encrypt" == "1"; the pass opens the file as it is, never converts
     LimityOdpowiedzi limity;
-    std::chrono::milliseconds ciszaMaks{10000};
+    std::chrono::milliseconds ciszaMaks{kCiszaMaks};
     // How long a write to a group's store waits for another program writing it.
     std::chrono::milliseconds czasNaMagazyn = kCzasNaBlokadeMagazynu;
 
@@ -71,10 +72,11 @@ struct WynikGrupyPrzebiegu {
 
 class TPobieracz {
 public:
-    // Without `trasy` the pass takes the setup program's route (TrasyMagazynu with
-    // TrybPelny on); the service passes TrasyMagazynu(false, ...).
-    TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host,
-               std::shared_ptr<TrasyDanych> trasy = nullptr);
+    // `trasy` is the quotation-store side of the pass, chosen by the creator: the setup
+    // program's route is TrasyMagazynu(true, zegar) (engine/quotes/trasy_magazynu.h),
+    // the service's TrasyMagazynu(false). Null gives the bare TrasyDanych, which has
+    // no archive code.
+    TPobieracz(KonfiguracjaPobieracza konfiguracja, HostSilnika& host, std::shared_ptr<TrasyDanych> trasy);
     ~TPobieracz();
     TPobieracz(const TPobieracz&) = delete;
     TPobieracz& operator=(const TPobieracz&) = delete;
@@ -103,7 +105,7 @@ private:
     std::shared_ptr<TrasyDanych> trasy_;
     std::function<void()> zakonczenie_;
     std::thread watek_;
-    std::atomic<std::int32_t> opoznienie_{7200000};
+    std::atomic<std::int32_t> opoznienie_{Ms(kNastepnyPrzebieg)};
     std::vector<std::string> zaktualizowane_;
     std::vector<WynikGrupyPrzebiegu> wyniki_;
 };

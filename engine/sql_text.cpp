@@ -1,4 +1,4 @@
-#include "engine/sql_text.h"
+#include "engine/private/sql_text.h"
 
 #include <vector>
 

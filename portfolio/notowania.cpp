@@ -4,8 +4,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "engine/data_db_format.h"
-#include "engine/data_db_mapping.h"
+#include "store/data_db_format.h"
+#include "store/mapowanie_pliku.h"
 
 namespace tamrisk {
 

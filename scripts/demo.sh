@@ -68,7 +68,7 @@ bin_aktsrv="$build_dir/service/AktSRV"
 bin_cli="$build_dir/tools/cli/tamrisk-cli"
 bin_server="$build_dir/tools/tamrisk-dataserver"
 bin_update="$build_dir/tools/update/tamrisk-update"
-bin_portfel="$build_dir/portfolio/cli/tamrisk-portfel"
+bin_portfel="$build_dir/tools/portfel/tamrisk-portfel"
 
 say "Dane przykładowe"
 if [ ! -d "$demo_dir/dane" ]; then

@@ -5,11 +5,12 @@
 
 #include "common/locale_formats.h"
 #include "common/log.h"
-#include "engine/context.h"
-#include "engine/data_db.h"
-#include "engine/data_db_mapping.h"
-#include "engine/http_client.h"
 #include "engine/index_sync.h"
+#include "engine/klient_serwera.h"
+#include "engine/kontekst_silnika.h"
+#include "engine/opoznienia.h"
+#include "store/data_db.h"
+#include "store/mapowanie_pliku.h"
 
 namespace tamrisk {
 
@@ -89,7 +90,8 @@ WynikOperacji PrzepiszIndeksGrupy(Baza& baza, const std::filesystem::path& katal
     KonfiguracjaPolaczenia kp;
     KlientSerwera klient(kp, {});
     HostSilnika host;
-    auto k = std::make_unique<KontekstSilnika>(KontekstSilnika{baza, log, klient, host, katalogDanych, formaty, {}, 7200000});
+    auto k = std::make_unique<KontekstSilnika>(
+        KontekstSilnika{baza, log, klient, host, katalogDanych, formaty, {}, Ms(kNastepnyPrzebieg)});
     ZapiszIndexNew(*k, *naglowek, std::string(grupa));
     return Sukces();
 }

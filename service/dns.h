@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/opoznienia.h"
+
 namespace tamrisk {
 
 // The query packet, or nothing for a name that cannot be one (empty label, a label
@@ -45,7 +47,7 @@ public:
 
     // Starts one test; `zakonczony` follows once (also on a bad setting). A host that
     // is an address needs no name resolution and counts as reachable at once.
-    void Start(const std::string& host, const std::string& serwerDns, int limitMs = 5000);
+    void Start(const std::string& host, const std::string& serwerDns, int limitMs = Ms(kLimitOdpowiedziDns));
     bool Trwa() const { return trwa_; }
 
 signals:

@@ -6,11 +6,12 @@
 
 #include "common/locale_formats.h"
 #include "engine/blokada_magazynu.h"
-#include "engine/data_db.h"
+#include "engine/opoznienia.h"
 #include "engine/pobieracz.h"
-#include "engine/quotation_store_routes.h"
+#include "engine/quotes/trasy_magazynu.h"
 #include "platform/build_settings.h"
 #include "service/aviva.h"
+#include "store/data_db.h"
 #include "store/opening.h"
 #include "store/settings_db.h"
 
@@ -68,7 +69,7 @@ TUsluga::TUsluga(KonfiguracjaUslugi konfiguracja, InterfejsRejestru& rejestr, QO
         if (konczy_) return;
         if (!osiagalny) {
             Loguj("Brak polaczenia z serwerem nazw");
-            UstawPolaczenie(300000);
+            UstawPolaczenie(Ms(kPoBrakuSerweraNazw));
             return;
         }
         StartPass(false);
@@ -219,7 +220,7 @@ void TUsluga::PrzebiegZakonczony() {
         KoniecPrzebiegu();
     }
     // Nor may a pass that never chose its delay leave the schedule stopped for good.
-    if (!polaczenie_.isActive()) UstawPolaczenie(7200000);
+    if (!polaczenie_.isActive()) UstawPolaczenie(Ms(kNastepnyPrzebieg));
     auto zmiany = std::move(poPrzebiegu_);
     poPrzebiegu_.clear();
     for (auto& z : zmiany) z();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/blokada_magazynu.h"
+#include "engine/opoznienia.h"
 #include "platform/registry.h"
 #include "service/dns.h"
 #include "service/kontrola_bazy.h"
@@ -44,8 +45,8 @@ struct KonfiguracjaUslugi {
     std::filesystem::path katalogProgramuDomyslny;  // when `Katalog` is too short
     std::uint16_t port = kDomyslnyPortUslugi;
     std::string wersja = "0.1.0";                 // the service's own file version
-    int opoznienieStartuMs = 1000;                // `InitTimer`
-    int pierwszyTerminMs = 10000;                 // `Polaczenie` after start
+    int opoznienieStartuMs = Ms(kOpoznienieStartuUslugi);  // `InitTimer`
+    int pierwszyTerminMs = Ms(kPierwszyTerminUslugi);      // `Polaczenie` after start
     // One diagnostic line (the service writes them to stderr: the journal under systemd).
     std::function<void(std::string_view)> log;
 };

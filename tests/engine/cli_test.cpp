@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
-#include "update_process.h"
+#include "tests/support/uruchom_tamrisk_update.h"
 
 namespace tamrisk {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "engine/endpoints.h"
 #include "engine/envelope.h"
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
 
 namespace tamrisk {
 namespace {

@@ -7,10 +7,10 @@
 #include <climits>
 
 #include "common/day.h"
-#include "engine/daily_list.h"
-#include "engine/data_header.h"
 #include "engine/index_sync.h"
-#include "engine_test_support.h"
+#include "engine/lista_dzienna.h"
+#include "store/data_db_header.h"
+#include "tests/support/srodowisko_silnika.h"
 
 namespace tamrisk {
 namespace {

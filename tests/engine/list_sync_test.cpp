@@ -6,8 +6,8 @@
 #include <map>
 
 #include "engine/investment_list.h"
-#include "engine_test_support.h"
-#include "server_fixture.h"
+#include "tests/support/serwer_testowy.h"
+#include "tests/support/srodowisko_silnika.h"
 
 namespace tamrisk {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "engine/data_header.h"
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
-#include "engine_test_support.h"
-#include "server_fixture.h"
+#include "store/data_db_header.h"
+#include "tests/support/serwer_testowy.h"
+#include "tests/support/srodowisko_silnika.h"
 
 namespace tamrisk {
 namespace {

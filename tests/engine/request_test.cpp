@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "engine/endpoints.h"
-#include "engine/http_client.h"
-#include "server_fixture.h"
+#include "engine/klient_serwera.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 
 namespace tamrisk {

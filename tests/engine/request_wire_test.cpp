@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/endpoints.h"
-#include "engine/http_client.h"
+#include "engine/klient_serwera.h"
 #include "raw_http_server.h"
 
 namespace tamrisk {

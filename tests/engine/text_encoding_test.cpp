@@ -7,8 +7,8 @@
 #include "common/md5.h"
 #include "engine/index_sync.h"
 #include "engine/investment_list.h"
-#include "engine_test_support.h"
 #include "raw_http_server.h"
+#include "tests/support/srodowisko_silnika.h"
 
 namespace tamrisk {
 namespace {

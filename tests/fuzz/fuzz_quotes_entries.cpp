@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/day.h"
-#include "engine/archive_lines.h"
+#include "engine/quotes/archive_lines.h"
 
 namespace tamrisk::fuzz {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "common/day.h"
-#include "engine/data_db_format.h"
 #include "portfolio/indeks.h"
 #include "portfolio/notowania.h"
 #include "portfolio/stan_portfela.h"
+#include "store/data_db_format.h"
 #include "tests/portfolio/pomoc.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/data_db_format.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk::test {
 

@@ -1,4 +1,4 @@
-#include "engine/file_ops.h"
+#include "engine/program_files/file_ops.h"
 
 #include "tests/program_files/zip_builder.h"
 #include "tests/support/temp_dir.h"

@@ -2,15 +2,15 @@
 // a loopback port). Its list: Fundusze.exe, Licencja.txt, help.chm, przyklad.rzp (MD "0")
 // and Instalator.dat (Wersja "1"; its archive also carries install.exe and update.exe).
 
-#include "engine/program_files.h"
-#include "engine/program_files_archive.h"
+#include "engine/program_files/program_files.h"
+#include "engine/program_files/program_files_archive.h"
 
 #include "common/md5.h"
 #include "store/opening.h"
 #include "tests/program_files/zip_builder.h"
+#include "tests/support/dane_testowe.h"
+#include "tests/support/proces_serwera.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/dane_testowe.h"
-#include "tests/tools/proces_serwera.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/data_db.h"
+#include "store/data_db.h"
 
 namespace tamrisk {
 namespace {

@@ -1,5 +1,5 @@
-#include "engine/safe_extract.h"
-#include "engine/safe_extract_names.h"
+#include "engine/program_files/safe_extract.h"
+#include "engine/program_files/safe_extract_names.h"
 
 #include "tests/program_files/zip_builder.h"
 #include "tests/support/temp_dir.h"

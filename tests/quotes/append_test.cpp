@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/day.h"
-#include "engine/data_db_format.h"
-#include "engine/incremental.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/incremental.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db_format.h"
 #include "tests/quotes/quotes_support.h"
 #include "tests/support/temp_dir.h"
 

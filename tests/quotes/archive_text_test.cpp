@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/day.h"
-#include "engine/archive_lines.h"
-#include "engine/data_db_format.h"
+#include "engine/quotes/archive_lines.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/log.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/quotation_store.h"
 
 namespace tamrisk::test {
 

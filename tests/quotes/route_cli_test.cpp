@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "common/day.h"
-#include "engine/data_db_format.h"
-#include "engine/quotation_store.h"
-#include "tests/engine/server_fixture.h"
-#include "tests/support/temp_dir.h"
-#include "tests/engine/update_process.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db_format.h"
 #include "tests/quotes/quotes_support.h"
+#include "tests/support/serwer_testowy.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/uruchom_tamrisk_update.h"
 
 namespace tamrisk {
 namespace {

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "common/day.h"
-#include "common/hash_list.h"
+#include "common/lista_hasz.h"
 #include "engine/blokada_magazynu.h"
-#include "engine/data_db_format.h"
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
-#include "engine/quotation_store.h"
-#include "engine/quotation_store_routes.h"
-#include "tests/engine/engine_test_support.h"
-#include "tests/engine/server_fixture.h"
+#include "engine/quotes/quotation_store.h"
+#include "engine/quotes/trasy_magazynu.h"
+#include "store/data_db_format.h"
 #include "tests/quotes/quotes_support.h"
+#include "tests/support/serwer_testowy.h"
+#include "tests/support/srodowisko_silnika.h"
 #include "tools/dataserver/model.h"
 #include "tools/dataserver/odpowiedzi.h"
 
@@ -111,6 +111,7 @@ protected:
         host.log.clear();
         host.statusy.clear();
         host.konce.clear();
+        if (!trasy) trasy = std::make_shared<TrasyMagazynu>(true, k.zegar);
         TPobieracz p(k, host, std::move(trasy));
         p.WykonajPrzebieg();
         if (opoznienie) *opoznienie = p.OpoznienieNastepnego();

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/data_db_format.h"
-#include "engine/quotation_store.h"
+#include "engine/quotes/quotation_store.h"
+#include "store/data_db_format.h"
 #include "tests/quotes/quotes_support.h"
 #include "tests/support/temp_dir.h"
 

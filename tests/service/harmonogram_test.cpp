@@ -11,7 +11,7 @@
 #include "proces_uslugi.h"
 #include "service/usluga.h"
 #include "store/opening.h"
-#include "tests/engine/server_fixture.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 
 namespace tamrisk {

@@ -9,15 +9,15 @@
 
 #include <thread>
 
-#include "engine/data_db_format.h"
-#include "engine/data_db.h"
-#include "engine/data_header.h"
 #include "platform/build_settings.h"
 #include "proces_uslugi.h"
 #include "service/kontrola_bazy.h"
+#include "store/data_db.h"
+#include "store/data_db_format.h"
+#include "store/data_db_header.h"
 #include "store/opening.h"
-#include "tests/engine/server_fixture.h"
 #include "engine/blokada_magazynu.h"
+#include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 
 namespace tamrisk {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "common/md5.h"
-#include "tests/tools/dane_testowe.h"
+#include "tests/support/dane_testowe.h"
+#include "tests/support/proces_serwera.h"
 #include "tests/tools/klient_http.h"
-#include "tests/tools/proces_serwera.h"
 
 using namespace tamrisk::test;
 

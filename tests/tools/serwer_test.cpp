@@ -8,10 +8,10 @@
 
 #include "common/cp1250.h"
 #include "common/md5.h"
+#include "tests/support/dane_testowe.h"
+#include "tests/support/proces_serwera.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/dane_testowe.h"
 #include "tests/tools/klient_http.h"
-#include "tests/tools/proces_serwera.h"
 #include "tools/dataserver/folder_danych.h"
 #include "tools/dataserver/serwer.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/day.h"
-#include "common/hash_list.h"
+#include "common/lista_hasz.h"
 #include "tools/cli/klient_uslugi.h"
 
 namespace nz = tamrisk::narzedzia;

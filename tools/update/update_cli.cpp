@@ -10,7 +10,7 @@
 #include "common/locale_formats.h"
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
-#include "engine/quotation_store_routes.h"
+#include "engine/quotes/trasy_magazynu.h"
 #include "platform/build_settings.h"
 #include "platform/registry.h"
 #include "store/opening.h"
