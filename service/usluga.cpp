@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
+#include <algorithm>
+
+#include "common/day.h"
 #include "common/locale_formats.h"
 #include "engine/blokada_magazynu.h"
 #include "engine/opoznienia.h"
@@ -11,6 +14,7 @@
 #include "engine/quotes/trasy_magazynu.h"
 #include "platform/build_settings.h"
 #include "service/aviva.h"
+#include "service/proba_polaczenia.h"
 #include "store/data_db.h"
 #include "store/opening.h"
 #include "store/settings_db.h"
@@ -25,7 +29,8 @@ namespace fs = std::filesystem;
 // waits for the pass, so the engine never blocks for good).
 class HostUslugi : public HostSilnika {
 public:
-    explicit HostUslugi(TUsluga* usluga) : usluga_(usluga) {}
+    HostUslugi(TUsluga* usluga, std::string hostSerwera, bool proxy)
+        : usluga_(usluga), hostSerwera_(std::move(hostSerwera)), proxy_(proxy) {}
 
     void PokazURL(int rodzaj, const std::string& tekst) override {
         NaGlownym([rodzaj, tekst](TUsluga& u) { u.PokazURL(rodzaj, tekst); });
@@ -37,9 +42,21 @@ public:
         NaGlownym([](TUsluga& u) { u.Zabij(); });
     }
     void KoniecPrzebiegu() override {
-        NaGlownym([](TUsluga& u) { u.KoniecPrzebiegu(); });
+        // Gathered here, on the engine thread, from the engine's own results.
+        PodsumowaniePrzebiegu p;
+        if (pobieracz) p.grupy = pobieracz->WynikiGrup();
+        const bool wszystkieNieudane =
+            !p.grupy.empty() &&
+            std::none_of(p.grupy.begin(), p.grupy.end(), [](const WynikGrupyPrzebiegu& g) { return g.sukces; });
+        // Through a proxy the server itself cannot be tried; the groups are named instead.
+        if (wszystkieNieudane && !proxy_ && !odciety) {
+            p.serwerNieodpowiada = !ProbaPolaczenia(hostSerwera_, std::chrono::milliseconds(3000));
+        }
+        NaGlownym([p = std::move(p)](TUsluga& u) { u.KoniecPrzebiegu(p); });
     }
 
+    // The running engine; set and read on the engine thread only.
+    const TPobieracz* pobieracz = nullptr;
     std::atomic<bool> odciety{false};   // the service stops: drop notifications
     std::atomic<bool> zakonczony{false};  // the engine thread has finished its pass
 
@@ -56,6 +73,8 @@ private:
     }
 
     TUsluga* usluga_;
+    std::string hostSerwera_;
+    bool proxy_;
 };
 
 TUsluga::TUsluga(KonfiguracjaUslugi konfiguracja, InterfejsRejestru& rejestr, QObject* rodzic)
@@ -69,9 +88,11 @@ TUsluga::TUsluga(KonfiguracjaUslugi konfiguracja, InterfejsRejestru& rejestr, QO
         if (konczy_) return;
         if (!osiagalny) {
             Loguj("Brak polaczenia z serwerem nazw");
-            UstawPolaczenie(Ms(kPoBrakuSerweraNazw));
+            Dymek(awarie_.PoTescie(false));
+            UstawPolaczenie(konfiguracja_.ponowienieTestuMs);
             return;
         }
+        (void)awarie_.PoTescie(true);
         StartPass(false);
     });
 }
@@ -193,14 +214,16 @@ void TUsluga::StartPass(bool reczny) {
     k.szyfrujBaze = CzytajRejestr(rejestr_, "Encrypt") == "1";
     k.formaty = formaty;
 
-    auto host = std::make_shared<HostUslugi>(this);
+    auto host = std::make_shared<HostUslugi>(this, k.hostSerwera, k.polaczenie.proxyWlaczone);
     host_ = host;
     polaczenie_.stop();
     Loguj(std::string("Przebieg: start") + (reczny ? " (reczny)" : ""));
     watek_ = std::thread([this, host, k = std::move(k)]() mutable {
         {
             TPobieracz pobieracz(std::move(k), *host, std::make_shared<TrasyMagazynu>(false));
+            host->pobieracz = &pobieracz;
             pobieracz.WykonajPrzebieg();
+            host->pobieracz = nullptr;
         }
         host->zakonczony = true;
         if (!host->odciety) QMetaObject::invokeMethod(this, &TUsluga::PrzebiegZakonczony, Qt::QueuedConnection);
@@ -217,7 +240,7 @@ void TUsluga::PrzebiegZakonczony() {
     Loguj("Przebieg: koniec");
     if (ustawienia_.pobieranie) {
         // The engine ended without its end-of-pass notification.
-        KoniecPrzebiegu();
+        KoniecPrzebiegu(std::nullopt);
     }
     // Nor may a pass that never chose its delay leave the schedule stopped for good.
     if (!polaczenie_.isActive()) UstawPolaczenie(Ms(kNastepnyPrzebieg));
@@ -239,12 +262,42 @@ void TUsluga::UstawTimer(std::int32_t ms) { UstawPolaczenie(ms); }
 
 void TUsluga::Zabij() { serwer_.Rozglos("KILL"); }
 
-void TUsluga::KoniecPrzebiegu() {
+void TUsluga::KoniecPrzebiegu(const std::optional<PodsumowaniePrzebiegu>& podsumowanie) {
     ustawienia_.pobieranie = false;
     PiszRejestr(rejestr_, "Aktualizacja", "0");
+    // SET 0 and SET 1 tell the tray when data last arrived. A pass that fetched no
+    // group (server down, updating switched off) leaves them as they were.
+    if (podsumowanie && std::any_of(podsumowanie->grupy.begin(), podsumowanie->grupy.end(),
+                                    [](const WynikGrupyPrzebiegu& g) { return g.sukces; })) {
+        ZapiszOstatniaAktualizacje();
+    }
     ApplySettings();
     SendSettings();
+    if (podsumowanie) {
+        WynikPrzebieguDlaUzytkownika w;
+        w.serwerNieodpowiada = podsumowanie->serwerNieodpowiada;
+        for (const auto& g : podsumowanie->grupy) {
+            if (!g.sukces) w.nieudaneGrupy.push_back(g.grupa);
+        }
+        Dymek(awarie_.PoPrzebiegu(w));
+    }
     serwer_.Rozglos("POBRALEM");
+}
+
+void TUsluga::ZapiszOstatniaAktualizacje() {
+    // The same texts the investment-list download writes: the day as day text, the
+    // time in the long time format.
+    const CzasLokalny teraz = TerazLokalnie();
+    const bool zapisane =
+        PiszRejestr(rejestr_, "LastUpdate_Data", DzienNaTekst(DzienZDaty(teraz.rok, teraz.miesiac, teraz.dzien))) &&
+        PiszRejestr(rejestr_, "LastUpdate_Time", FormatujCzasDlugi(teraz, FormatyLokalne::zProcesu()));
+    if (!zapisane) Loguj("Błąd zapisu do rejestru : LastUpdate_Data");
+}
+
+void TUsluga::Dymek(const std::optional<std::string>& tresc) {
+    if (!tresc) return;
+    Loguj("Dymek: " + *tresc);
+    serwer_.Rozglos("URL 4 " + *tresc);
 }
 
 void TUsluga::ForceFullCheck() {

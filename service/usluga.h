@@ -34,8 +34,10 @@
 #include "platform/registry.h"
 #include "service/dns.h"
 #include "service/kontrola_bazy.h"
+#include "service/powiadomienia_awarii.h"
 #include "service/serwer_polecen.h"
 #include "service/ustawienia.h"
+#include "engine/pobieracz.h"
 #include "store/database.h"
 
 namespace tamrisk {
@@ -47,6 +49,7 @@ struct KonfiguracjaUslugi {
     std::string wersja = "0.1.0";                 // the service's own file version
     int opoznienieStartuMs = Ms(kOpoznienieStartuUslugi);  // `InitTimer`
     int pierwszyTerminMs = Ms(kPierwszyTerminUslugi);      // `Polaczenie` after start
+    int ponowienieTestuMs = Ms(kPoBrakuSerweraNazw);       // `Polaczenie` after a failed reachability test
     // One diagnostic line (the service writes them to stderr: the journal under systemd).
     std::function<void(std::string_view)> log;
 };
@@ -56,6 +59,12 @@ class HostUslugi;
 // How long COFNIJ and KASUJ wait for another program writing the store: they run on
 // the main thread, which must keep serving clients.
 inline constexpr std::chrono::milliseconds kCzasNaBlokadeUslugi{3000};
+
+// How a pass ended, gathered on the engine thread when it reports its end.
+struct PodsumowaniePrzebiegu {
+    std::vector<WynikGrupyPrzebiegu> grupy;
+    bool serwerNieodpowiada = false;  // every group failed and the server refused a connection
+};
 
 class TUsluga : public QObject, public ObslugaPolecen {
     Q_OBJECT
@@ -122,7 +131,9 @@ private:
     void PokazURL(int rodzaj, const std::string& tekst);
     void UstawTimer(std::int32_t ms);
     void Zabij();
-    void KoniecPrzebiegu();
+    void KoniecPrzebiegu(const std::optional<PodsumowaniePrzebiegu>& podsumowanie);
+    void ZapiszOstatniaAktualizacje();
+    void Dymek(const std::optional<std::string>& tresc);
 
     KonfiguracjaUslugi konfiguracja_;
     InterfejsRejestru& rejestr_;
@@ -134,6 +145,7 @@ private:
     QTimer initTimer_;
     QTimer polaczenie_;
     TestDns dns_;
+    PowiadomieniaAwarii awarie_;
     SerwerPolecen serwer_;
 
     std::thread watek_;

@@ -9,6 +9,9 @@
 
 #include <thread>
 
+#include "common/clock.h"
+#include "common/day.h"
+#include "common/locale_formats.h"
 #include "platform/build_settings.h"
 #include "proces_uslugi.h"
 #include "service/kontrola_bazy.h"
@@ -107,6 +110,25 @@ protected:
         Sql("INSERT INTO Indeks (Lp, PLK, GRP) VALUES (?, ?, 'Aviva')", {kDomyslnyDoSkasowania, "40000005"});
         Sql("INSERT INTO Indeks (Lp, PLK, GRP) VALUES (?, ?, 'Aviva')", {7, "7"});
     }
+    // One ordered pass: the lines up to its "POBRALEM".
+    std::vector<std::string> Przebieg(KlientTestowy& k) {
+        EXPECT_TRUE(k.Wyslij("POBIERZ\r\n"));
+        auto linie = k.Do("@SERVER:POBRALEM", 120s);
+        EXPECT_TRUE(linie) << proces->Log();
+        return linie.value_or(std::vector<std::string>{});
+    }
+    // The lines of `linie` that begin with `poczatek`.
+    static std::vector<std::string> Zaczynajace(const std::vector<std::string>& linie, std::string_view poczatek) {
+        std::vector<std::string> w;
+        for (const auto& l : linie) {
+            if (l.rfind(poczatek, 0) == 0) w.push_back(l);
+        }
+        return w;
+    }
+    static std::vector<std::string> Dymki(const std::vector<std::string>& linie) {
+        return Zaczynajace(linie, "@SERVER:URL 4 ");
+    }
+
     typDataDbHeader Aviva() {
         auto n = CzytajNaglowekPliku(dane / "Data/Aviva/data.db");
         EXPECT_TRUE(n) << n.error();
@@ -148,6 +170,95 @@ TEST_F(Usluga, LowerCasePassIsSeenByBothClientsAndTheEngineArmsTheSchedule) {
     for (const auto& grupa : test::SerwerTestowy::Dane().grupy) {
         EXPECT_TRUE(fs::exists(dane / "Data" / grupa.nazwa / "data.db")) << grupa.nazwa;
     }
+}
+
+TEST_F(Usluga, APassWritesItsEndIntoTheLastUpdateSettings) {
+    ObserwujWszystkie();
+    // As the setup program's list download left them, long ago.
+    Pisz("LastUpdate_Data", "2019-11-04");
+    Pisz("LastUpdate_Time", "08:00:00");
+    Uruchom();
+    KlientTestowy k;
+    ASSERT_TRUE(k.Polacz(proces->port()));
+    const auto powitanie = k.Powitanie();
+    ASSERT_EQ(powitanie.size(), 9u);
+    EXPECT_EQ(powitanie[1], "@SERVER:SET 0 2019-11-04");
+    EXPECT_EQ(powitanie[2], "@SERVER:SET 1 08:00:00");
+
+    const auto formaty = FormatyLokalne::zProcesu();
+    auto dzis = [] {
+        const CzasLokalny t = TerazLokalnie();
+        return DzienNaTekst(DzienZDaty(t.rok, t.miesiac, t.dzien));
+    };
+    const std::string dzienPrzed = dzis();
+    const std::string czasPrzed = FormatujCzasDlugi(TerazLokalnie(), formaty);
+    const auto linie = Przebieg(k);
+    const std::string czasPo = FormatujCzasDlugi(TerazLokalnie(), formaty);
+    const std::string dzienPo = dzis();
+
+    // The settings re-sent at the end of the pass carry its end, before "POBRALEM".
+    const auto set0 = Zaczynajace(linie, "@SERVER:SET 0 ");
+    const auto set1 = Zaczynajace(linie, "@SERVER:SET 1 ");
+    ASSERT_FALSE(set0.empty());
+    ASSERT_FALSE(set1.empty());
+    const std::string dzien = set0.back().substr(14);
+    const std::string czas = set1.back().substr(14);
+    EXPECT_TRUE(dzien == dzienPrzed || dzien == dzienPo) << dzien;
+    ASSERT_EQ(czas.size(), czasPrzed.size()) << czas;
+    EXPECT_TRUE(czasPrzed <= czas && czas <= czasPo) << czasPrzed << " <= " << czas << " <= " << czasPo;
+    EXPECT_EQ(Czytaj("LastUpdate_Data"), dzien);
+    EXPECT_EQ(Czytaj("LastUpdate_Time"), czas);
+    // A client that connects later is greeted with the same.
+    KlientTestowy pozniej;
+    ASSERT_TRUE(pozniej.Polacz(proces->port()));
+    const auto p = pozniej.Powitanie();
+    ASSERT_EQ(p.size(), 9u);
+    EXPECT_EQ(p[1], "@SERVER:SET 0 " + dzien);
+    EXPECT_EQ(p[2], "@SERVER:SET 1 " + czas);
+}
+
+TEST_F(Usluga, AFailedGroupIsToldOnceAndItsRecoveryOnce) {
+    ObserwujWszystkie();
+    Uruchom();
+    auto k = Klient();
+    EXPECT_EQ(Dymki(Przebieg(k)), std::vector<std::string>{});
+    // The first watched group (by name) gets no index, pass after pass.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        serwer->Awaria("LstIdx_portfele", "http-500");
+        const auto dymki = Dymki(Przebieg(k));
+        EXPECT_EQ(dymki, i == 0 ? std::vector<std::string>{"@SERVER:URL 4 Nie udalo sie pobrac: Akcje#"}
+                                : std::vector<std::string>{});
+    }
+    EXPECT_EQ(Dymki(Przebieg(k)), std::vector<std::string>{"@SERVER:URL 4 Dane sa aktualne#"});
+    EXPECT_EQ(Dymki(Przebieg(k)), std::vector<std::string>{});
+}
+
+TEST_F(Usluga, AStoppedServerIsToldOnceAndItsReturnOnce) {
+    ObserwujWszystkie();
+    Uruchom();
+    auto k = Klient();
+    const auto dobry = Przebieg(k);
+    EXPECT_EQ(Dymki(dobry), std::vector<std::string>{});
+    const auto ostatnia = Zaczynajace(dobry, "@SERVER:SET 1 ");
+    ASSERT_FALSE(ostatnia.empty());
+
+    const int port = serwer->port();
+    serwer.reset();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto linie = Przebieg(k);
+        EXPECT_EQ(Dymki(linie), i == 0 ? std::vector<std::string>{"@SERVER:URL 4 Brak polaczenia z serwerem danych#"}
+                                       : std::vector<std::string>{});
+        // Nothing arrived, so the last update stays the last good pass's.
+        const auto set1 = Zaczynajace(linie, "@SERVER:SET 1 ");
+        ASSERT_FALSE(set1.empty());
+        EXPECT_EQ(set1.back(), ostatnia.back());
+    }
+
+    serwer = std::make_unique<test::SerwerTestowy>(dataserver::OpcjeSerwera{}, port);
+    EXPECT_EQ(Dymki(Przebieg(k)),
+              std::vector<std::string>{"@SERVER:URL 4 Polaczenie z serwerem danych przywrocone#Dane sa aktualne#"});
 }
 
 TEST_F(Usluga, APassOrderedDuringAPassFollowsItInsteadOfRunningBesideIt) {

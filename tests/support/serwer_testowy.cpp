@@ -16,9 +16,9 @@ const dataserver::DanePrzykladowe& SerwerTestowy::Dane() {
     return dane;
 }
 
-SerwerTestowy::SerwerTestowy(dataserver::OpcjeSerwera opcje)
+SerwerTestowy::SerwerTestowy(dataserver::OpcjeSerwera opcje, int naPorcie)
     : serwer_(std::make_unique<dataserver::SerwerDanych>(Dane(), std::move(opcje))) {
-    auto port = serwer_->Zwiaz(0);
+    auto port = serwer_->Zwiaz(naPorcie);
     if (!port) throw std::runtime_error(port.error());
     port_ = *port;
     host_ = "127.0.0.1:" + std::to_string(port_);

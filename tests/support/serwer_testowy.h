@@ -13,7 +13,8 @@ namespace tamrisk::test {
 
 class SerwerTestowy {
 public:
-    explicit SerwerTestowy(dataserver::OpcjeSerwera opcje = {});
+    // `port` 0 picks a free one; another number serves again where a stopped server was.
+    explicit SerwerTestowy(dataserver::OpcjeSerwera opcje = {}, int port = 0);
     ~SerwerTestowy();
     SerwerTestowy(const SerwerTestowy&) = delete;
     SerwerTestowy& operator=(const SerwerTestowy&) = delete;

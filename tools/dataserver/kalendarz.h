@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/kalendarz_sesji.h"
+
 namespace tamrisk::dataserver {
 
 // Day numbers as the whole system counts them: whole days since 30 December 1899.
-// The sample server keeps its own small calendar so that it does not depend on the
-// client's day helpers it is meant to test.
+// The sample server keeps its own day arithmetic and day texts so that it does not
+// depend on the client's day helpers it is meant to test.
 inline constexpr int kPierwszyDzienMagazynu = 32874;  // 1990-01-01
 inline constexpr int kOstatniDzienMagazynu = 43830;   // 2019-12-31
 
@@ -27,10 +29,9 @@ std::string OsiemCyfr(int dzien);
 // Parses "YYYY-MM-DD" (exactly) or "YYYYMMDD"; nothing for anything else or an impossible date.
 std::optional<int> CzytajDzien(std::string_view tekst);
 
-// 0 = Monday ... 6 = Sunday.
-int DzienTygodnia(int dzien);
-// Warsaw exchange calendar, close enough for sample data: weekends, the fixed public
-// holidays, Easter Monday, Corpus Christi, Christmas Eve and New Year's Eve.
-bool DzienSesyjny(int dzien);
+// The Warsaw session calendar is the clients' own (common/): the sample data must be
+// quoted on exactly the days the tray's freshness rule counts as sessions.
+using tamrisk::DzienSesyjny;
+using tamrisk::DzienTygodnia;
 
 }  // namespace tamrisk::dataserver
