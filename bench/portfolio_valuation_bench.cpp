@@ -1,6 +1,6 @@
 // Valuing a large portfolio three times, as the summary does, against reading its
 // series from their data.db files once. The ratio of the two is printed at the end
-// (target: at most 2).
+// (target: at most 1.5) as the last line.
 //
 // The portfolio: 10 000 operations over 50 instruments (40 in PLN, 5 in EUR, 5 in
 // USD) from 2000 to 2019 and three monthly standing orders over those 20 years; 52
@@ -240,7 +240,7 @@ public:
         const auto a = czasy_.find("BM_WycenaTrzyRazy");
         const auto b = czasy_.find("BM_CzytanieSeriiRaz");
         if (a != czasy_.end() && b != czasy_.end() && b->second > 0) {
-            std::printf("valuation x3 / series read once = %.2f (target <= 2)\n", a->second / b->second);
+            std::printf("valuation x3 / series read once = %.2f (target <= 1.5)\n", a->second / b->second);
         }
     }
 

@@ -1,11 +1,13 @@
 // The quotation store's speed and memory:
-//  - building data.db from the large generated group archive against inflating the same
-//    archive's entries with libzip alone, side by side, printed as a ratio (target <= 1.5);
+//  - building data.db and its continuation from the large generated group archive (1990
+//    to the default today in 2026) against inflating the same archive's entries with
+//    libzip alone, side by side, printed as a ratio on the last line (target <= 1.2);
 //  - the build's peak heap beyond the downloaded archive (target < 64 MiB);
 //  - DopiszDoPliku of one day for 4096 instruments;
 //  - PobierzPrzyrostowo of 30 days against the sample server on loopback, per day.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -34,7 +36,9 @@
 #include "tools/dataserver/odpowiedzi.h"
 #include "tools/dataserver/serwer.h"
 
-// Heap accounting for the memory figure: every C++ allocation of the process.
+// Heap accounting for the memory figure: every C++ allocation of the process, counted
+// by the size malloc gave it, so the pointer handed out is malloc's own (no header in
+// front of it for the compiler to see through).
 namespace {
 std::atomic<std::int64_t> gBiezace{0};
 std::atomic<std::int64_t> gSzczyt{0};
@@ -48,17 +52,15 @@ void Dolicz(std::int64_t n) {
 }  // namespace
 
 void* operator new(std::size_t n) {
-    void* p = std::malloc(n + 16);
+    void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = n;
-    Dolicz(static_cast<std::int64_t>(n));
-    return static_cast<char*>(p) + 16;
+    Dolicz(static_cast<std::int64_t>(::malloc_usable_size(p)));
+    return p;
 }
 void operator delete(void* p) noexcept {
     if (p == nullptr) return;
-    char* b = static_cast<char*>(p) - 16;
-    gBiezace.fetch_sub(static_cast<std::int64_t>(*reinterpret_cast<std::size_t*>(b)));
-    std::free(b);
+    Dolicz(-static_cast<std::int64_t>(::malloc_usable_size(p)));
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
@@ -258,12 +260,13 @@ int main(int argc, char** argv) {
         if (nazwa.find("BM_TylkoRozpakowanie") != std::string::npos) rozpakowanie = czas;
         if (nazwa.find("BM_ZbudujDataDb") != std::string::npos) budowa = czas;
     }
+    std::printf("\nArchiwum: %.1f MB; szczyt sterty budowy ponad archiwum: %.1f MiB (cel < 64 MiB)\n",
+                static_cast<double>(tamrisk::DuzeArchiwum().size()) / 1e6, tamrisk::SzczytPamieciBudowyMiB());
+    // The ratio last, for scripts.
     if (rozpakowanie > 0 && budowa > 0) {
-        std::printf("\nBudowa data.db / samo rozpakowanie: %.1f ms / %.1f ms = %.2f (cel <= 1.5)\n", budowa,
+        std::printf("Budowa data.db / samo rozpakowanie: %.1f ms / %.1f ms = %.2f (cel <= 1.2)\n", budowa,
                     rozpakowanie, budowa / rozpakowanie);
     }
-    std::printf("Archiwum: %.1f MB; szczyt sterty budowy ponad archiwum: %.1f MiB (cel < 64 MiB)\n",
-                static_cast<double>(tamrisk::DuzeArchiwum().size()) / 1e6, tamrisk::SzczytPamieciBudowyMiB());
     benchmark::Shutdown();
     return 0;
 }

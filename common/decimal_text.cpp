@@ -1,5 +1,7 @@
 #include "common/decimal_text.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace tamrisk {
@@ -98,6 +100,21 @@ LiczbaSkalowana CzytajSkalowana(std::string_view tekst, int skala) {
 }
 
 Int128 DzielPolowyDoParzystej(Int128 n, Int128 d) {
+    constexpr Int128 kMin64 = std::numeric_limits<std::int64_t>::min();
+    constexpr Int128 kMax64 = std::numeric_limits<std::int64_t>::max();
+    if (n > kMin64 && n <= kMax64 && d > kMin64 && d <= kMax64) {
+        // Most amounts' quotients: the same rule in 64 bits, without the slow 128-bit
+        // division (the bounds exclude the one quotient 64 bits cannot hold).
+        const auto n64 = static_cast<std::int64_t>(n);
+        const auto d64 = static_cast<std::int64_t>(d);
+        std::int64_t q = n64 / d64;
+        const std::int64_t r = n64 % d64;
+        if (r == 0) return q;
+        const std::uint64_t podwojonaReszta = (r < 0 ? 0 - static_cast<std::uint64_t>(r) : static_cast<std::uint64_t>(r)) * 2;
+        const std::uint64_t modulD = d64 < 0 ? 0 - static_cast<std::uint64_t>(d64) : static_cast<std::uint64_t>(d64);
+        if (podwojonaReszta > modulD || (podwojonaReszta == modulD && (q & 1) != 0)) q += ((n64 < 0) != (d64 < 0)) ? -1 : 1;
+        return q;
+    }
     Int128 q = n / d;
     const Int128 r = n % d;
     if (r == 0) return q;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace tamrisk {
@@ -30,7 +31,39 @@ Kwota Kwota::zLiczby(long double liczba) {
     return zSurowej(static_cast<std::int64_t>(zaokraglony));
 }
 
+namespace {
+
+// The texts portfolios hold ("12,5", "-1234.5678", " 7 "): a sign, at most 18 digits and
+// at most four decimals are exact in 64 bits without rounding. Anything else (more
+// decimals, exponents, longer numbers, no digit at all) gives nothing, and the caller
+// reads it with the general reader, which gives the same result for the texts taken here.
+std::optional<Kwota> ProstaKwota(std::string_view tekst) {
+    const auto bialy = [](char c) { return c == ' ' || c == '\t'; };
+    while (!tekst.empty() && bialy(tekst.front())) tekst.remove_prefix(1);
+    while (!tekst.empty() && bialy(tekst.back())) tekst.remove_suffix(1);
+    std::size_t i = 0;
+    const bool ujemna = i < tekst.size() && tekst[i] == '-';
+    if (i < tekst.size() && (tekst[i] == '+' || tekst[i] == '-')) ++i;
+    std::int64_t wartosc = 0;
+    int cyfr = 0;
+    for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++cyfr) wartosc = wartosc * 10 + (tekst[i] - '0');
+    int miejsc = 0;
+    if (i < tekst.size() && (tekst[i] == '.' || tekst[i] == ',')) {
+        for (++i; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++miejsc) {
+            wartosc = wartosc * 10 + (tekst[i] - '0');
+        }
+    }
+    // 18 digits stay below 10^18 < 2^63; the scale adds at most 10^4 on top of fewer.
+    if (i != tekst.size() || cyfr + miejsc == 0 || miejsc > 4 || cyfr + 4 > 18) return std::nullopt;
+    static constexpr std::int64_t kDoSkali[] = {10000, 1000, 100, 10, 1};
+    wartosc *= kDoSkali[miejsc];
+    return Kwota::zSurowej(ujemna ? -wartosc : wartosc);
+}
+
+}  // namespace
+
 Wynik<Kwota> Kwota::zTekstu(std::string_view tekst) {
+    if (const auto prosta = ProstaKwota(tekst)) return *prosta;
     const LiczbaSkalowana liczba = CzytajSkalowana(tekst, 4);
     if (liczba.stan == LiczbaSkalowana::Stan::NieLiczba) {
         return Blad{"'" + std::string(tekst) + "' is not a valid floating point value"};

@@ -10,12 +10,16 @@
 namespace tamrisk {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kDomyslne{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kDomyslne{{
     {kUstawienieSerwerDanych, kDomyslnySerwerDanych},
     {kUstawienieSerwerDns, kDomyslnySerwerDns},
     {kUstawienieStronaWww, kDomyslnaStronaWww},
     {kUstawienieHasloBazy, kDomyslneHasloBazy},
     {kUstawienieLimitTekstu, kDomyslnyLimitTekstu},
+    {kUstawienieNazwaStrony, kDomyslnaNazwaStrony},
+    {kUstawienieInstrukcja, kDomyslnaInstrukcja},
+    {kUstawienieAdresPomocy, kDomyslnyAdresPomocy},
+    {kUstawienieKatalogWzorcow, kDomyslnyKatalogWzorcow},
 }};
 
 }  // namespace
@@ -33,6 +37,10 @@ std::string SerwerDanych(const InterfejsRejestru& r) { return UstawienieKompilac
 std::string SerwerDns(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieSerwerDns); }
 std::string StronaWww(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieStronaWww); }
 std::string HasloBazy(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieHasloBazy); }
+std::string NazwaStrony(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieNazwaStrony); }
+std::string StronaInstrukcji(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieInstrukcja); }
+std::string AdresPomocy(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieAdresPomocy); }
+std::string KatalogWzorcow(const InterfejsRejestru& r) { return UstawienieKompilacji(r, kUstawienieKatalogWzorcow); }
 
 std::uint64_t LimitOdpowiedziTekstowej(const InterfejsRejestru& r) {
     const std::string tekst = UstawienieKompilacji(r, kUstawienieLimitTekstu);

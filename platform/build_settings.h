@@ -24,6 +24,19 @@ inline constexpr std::string_view kDomyslnySerwerDns = "8.8.8.8";
 inline constexpr std::string_view kUstawienieStronaWww = "WebPage";
 inline constexpr std::string_view kDomyslnaStronaWww = "https://www.harvenco.pl/";
 
+// The tray program's addresses beside the web page: the web site's name in the menu
+// caption "Strona <name>", the on-line manual (also the FAQ), the support e-mail
+// address of "Zgłoś błąd" (a "mailto:" address), and the maker's reference folder
+// that "Przywroc oryginalne bazy" copies from.
+inline constexpr std::string_view kUstawienieNazwaStrony = "WebSiteName";
+inline constexpr std::string_view kDomyslnaNazwaStrony = "www.harvenco.pl";
+inline constexpr std::string_view kUstawienieInstrukcja = "ManualPage";
+inline constexpr std::string_view kDomyslnaInstrukcja = "https://www.harvenco.pl/instrukcja_portfele";
+inline constexpr std::string_view kUstawienieAdresPomocy = "SupportMail";
+inline constexpr std::string_view kDomyslnyAdresPomocy = "mailto:pomoc@harvenco.pl";
+inline constexpr std::string_view kUstawienieKatalogWzorcow = "ReferenceFolder";
+inline constexpr std::string_view kDomyslnyKatalogWzorcow = "/usr/share/tamrisk/wzorce/";
+
 // The database pass phrase (its default lives with the database code).
 inline constexpr std::string_view kUstawienieHasloBazy = "DbPassPhrase";
 
@@ -43,5 +56,9 @@ std::string HasloBazy(const InterfejsRejestru& rejestr);
 // kUstawienieLimitTekstu in bytes; a value that is not a whole number from 1 to 1024
 // gives the default.
 std::uint64_t LimitOdpowiedziTekstowej(const InterfejsRejestru& rejestr);
+std::string NazwaStrony(const InterfejsRejestru& rejestr);
+std::string StronaInstrukcji(const InterfejsRejestru& rejestr);
+std::string AdresPomocy(const InterfejsRejestru& rejestr);
+std::string KatalogWzorcow(const InterfejsRejestru& rejestr);
 
 }  // namespace tamrisk

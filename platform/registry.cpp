@@ -79,4 +79,16 @@ bool RejestrSystemu::usun(Korzen korzen, std::string_view klucz, std::string_vie
     return plikIni.status() == QSettings::NoError;
 }
 
+bool RejestrSystemu::usunKlucz(Korzen korzen, std::string_view klucz) {
+    const std::filesystem::path& p = plik(korzen);
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) return true;
+    const QString g = Grupa(klucz);
+    if (g.isEmpty()) return false;  // never the whole root
+    QSettings plikIni(QString::fromStdString(p.string()), QSettings::IniFormat);
+    plikIni.remove(g);
+    plikIni.sync();
+    return plikIni.status() == QSettings::NoError;
+}
+
 }  // namespace tamrisk

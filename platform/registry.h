@@ -35,6 +35,9 @@ public:
     virtual bool pisz(Korzen korzen, std::string_view klucz, std::string_view nazwa, std::string_view wartosc) = 0;
     // Removes the value; true also when it was missing.
     virtual bool usun(Korzen korzen, std::string_view klucz, std::string_view nazwa) = 0;
+    // Removes the key with every value and key below it; true also when it was missing.
+    // A store that keeps no keys of its own removes nothing.
+    virtual bool usunKlucz(Korzen /*korzen*/, std::string_view /*klucz*/) { return false; }
 };
 
 class RejestrSystemu final : public InterfejsRejestru {
@@ -49,6 +52,7 @@ public:
     std::string czytaj(Korzen korzen, std::string_view klucz, std::string_view nazwa) const override;
     bool pisz(Korzen korzen, std::string_view klucz, std::string_view nazwa, std::string_view wartosc) override;
     bool usun(Korzen korzen, std::string_view klucz, std::string_view nazwa) override;
+    bool usunKlucz(Korzen korzen, std::string_view klucz) override;
 
     const std::filesystem::path& plik(Korzen korzen) const;
 

@@ -46,6 +46,19 @@ void Wypelnij(typNotowania& r, int od, std::span<const std::uint32_t> wartosci) 
     }
 }
 
+// The values of `ile` days from `od` out of slot s's block of a file with day span
+// `zakres`; false when they are not wholly inside the mapping.
+bool CzytajBlok(const MapowaniePliku& mapa, std::size_t slot, int od, std::size_t ile, ZakresDni zakres,
+                std::vector<std::uint32_t>& wartosci) {
+    const auto offset = OffsetWartosci(slot, od, zakres);
+    if (!offset) return false;
+    std::vector<std::byte> bajty(ile * 4);
+    if (!mapa.Czytaj(*offset, bajty)) return false;
+    wartosci.resize(ile);
+    for (std::size_t i = 0; i < ile; ++i) wartosci[i] = CzytajLE32(&bajty[i * 4]);
+    return true;
+}
+
 }  // namespace
 
 Kwota typNotowania::Cena(int dzien) const {
@@ -152,21 +165,74 @@ bool DostepNotowan::CzytajPlik(std::int32_t numer) {
     const std::byte* wpis = &naglowek[slot * kRozmiarWpisu];
     const int pierwszy = std::max<int>(CzytajLE16(wpis + 4), kPierwszyDzienMagazynu);
     const int ostatni = std::min<int>(CzytajLE16(wpis + 6), kOstatniDzienMagazynu);
-    if (pierwszy > ostatni) return koniec(true);
-
-    // A file cut inside the slot's block is damaged as a whole: no day of it is trusted.
-    if (!mapa->Miesci(OffsetBloku(slot), kRozmiarBloku)) {
-        log_("EXCEPT: " + std::string("Plik krótszy niż blok slotu ") + std::to_string(slot));
-        return koniec(true);
+    std::vector<std::uint32_t> wartosci;
+    int od = pierwszy;
+    if (pierwszy <= ostatni) {
+        // A file cut inside the slot's block is damaged as a whole: no day of it is trusted.
+        if (!mapa->Miesci(OffsetBloku(slot), kRozmiarBloku)) {
+            log_("EXCEPT: " + std::string("Plik krótszy niż blok slotu ") + std::to_string(slot));
+            return koniec(true);
+        }
+        const std::size_t ile = static_cast<std::size_t>(ostatni - pierwszy + 1);
+        if (!CzytajBlok(*mapa, slot, pierwszy, ile, kZakresDataDb, wartosci)) return koniec(true);
     }
-    const std::size_t ile = static_cast<std::size_t>(ostatni - pierwszy + 1);
-    const std::size_t offset = OffsetBloku(slot) + static_cast<std::size_t>(pierwszy - kPierwszyDzienMagazynu) * 4;
-    std::vector<std::byte> bajty(ile * 4);
-    if (!mapa->Czytaj(offset, bajty)) return koniec(true);
-    std::vector<std::uint32_t> wartosci(ile);
-    for (std::size_t i = 0; i < ile; ++i) wartosci[i] = CzytajLE32(&bajty[i * 4]);
-    Wypelnij(rekordy_.back(), pierwszy, wartosci);
+    // The days after 2019 from the continuation, carried on in the same series.
+    std::vector<std::uint32_t> dalsze;
+    const int odDalszych = CzytajKontynuacje(grupa, naglowek, slot, numer, dalsze);
+    if (!dalsze.empty()) {
+        if (wartosci.empty()) {
+            od = odDalszych;
+        } else {
+            wartosci.resize(static_cast<std::size_t>(odDalszych - od), 0);
+        }
+        wartosci.insert(wartosci.end(), dalsze.begin(), dalsze.end());
+    }
+    if (wartosci.empty()) return koniec(true);
+    Wypelnij(rekordy_.back(), od, wartosci);
     return koniec(true);
+}
+
+int DostepNotowan::CzytajKontynuacje(const std::string& grupa, std::span<const std::byte> naglowekDataDb,
+                                     std::size_t slot, std::int32_t numer, std::vector<std::uint32_t>& wartosci) {
+    const std::filesystem::path plik = katalogDanych_ / "Data" / grupa / std::string(kNazwaKontynuacji);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(plik, ec)) return 0;  // a store from before the continuation
+    auto mapa = MapowaniePliku::OtworzCaly(plik, MapowaniePliku::Tryb::Odczyt);
+    if (!mapa) {
+        log_("EXCEPT: " + mapa.error());
+        return 0;
+    }
+    // It must be this data.db's continuation: the same instruments in the same slots,
+    // and long enough for their blocks. Anything else is not read at all.
+    std::vector<std::byte> naglowek(kRozmiarNaglowka);
+    if (!mapa->Czytaj(0, naglowek)) {
+        log_("EXCEPT: " + plik.string() + ": plik krótszy niż nagłówek");
+        return 0;
+    }
+    std::size_t sloty = 0;
+    for (; sloty < kLiczbaSlotow; ++sloty) {
+        const auto nr = static_cast<std::int32_t>(CzytajLE32(&naglowek[sloty * kRozmiarWpisu]));
+        const auto nrDataDb = static_cast<std::int32_t>(CzytajLE32(&naglowekDataDb[sloty * kRozmiarWpisu]));
+        if (nr != nrDataDb && (nr > 0 || nrDataDb > 0)) {
+            log_("EXCEPT: " + plik.string() + ": nie pasuje do data.db");
+            return 0;
+        }
+        if (nr <= 0) break;
+    }
+    if (!mapa->Miesci(0, RozmiarPliku(sloty))) {
+        log_("EXCEPT: " + plik.string() + ": plik krótszy niż bloki");
+        return 0;
+    }
+    const std::byte* wpis = &naglowek[slot * kRozmiarWpisu];
+    if (static_cast<std::int32_t>(CzytajLE32(wpis)) != numer || CzytajLE16(wpis + 4) == 0) return 0;
+    const int pierwszy = std::max<int>(CzytajLE16(wpis + 4), kZakresKontynuacji.pierwszy);
+    const int ostatni = std::min<int>(CzytajLE16(wpis + 6), kZakresKontynuacji.ostatni);
+    if (pierwszy > ostatni) return 0;
+    if (!CzytajBlok(*mapa, slot, pierwszy, static_cast<std::size_t>(ostatni - pierwszy + 1), kZakresKontynuacji,
+                    wartosci)) {
+        return 0;
+    }
+    return pierwszy;
 }
 
 std::int64_t RozmiarPliku(const std::filesystem::path& plik) {

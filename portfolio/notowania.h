@@ -8,12 +8,16 @@
 // it is not looked for again; a number whose file is missing gets none, and every
 // later request tries the file again.
 //
-// Bounds: a record answers for days 25536..45536 and a file holds days 32874..43830.
-// A header's first or last day outside the file's span is clamped into it; a price or
-// quoted flag asked for a day outside the record's data is 0 / not quoted (so today,
-// long past 2019, prices at 0). A file shorter than its header, or than the block of
-// the slot asked for, gives an empty series. Nothing is read outside the file: the
-// file is reached through a read-only, bounds-checked mapping.
+// Bounds: a record answers for days 25536..54787 (1969-11-29..2049-12-30). data.db
+// holds days 32874..43830 and its continuation data2020.db (when the group has one)
+// the days from 2020-01-01 on; an instrument's series runs through both as one, the
+// price of the last 2019 quotation carried into 2020 until the next one. A header's
+// first or last day outside its file's span is clamped into it; a price or quoted flag
+// asked for a day outside the record's data is 0 / not quoted. A data.db shorter than
+// its header, or than the block of the slot asked for, gives an empty series; a
+// continuation that is damaged or does not belong to its data.db is left out (the
+// engine builds the pair anew). Nothing is read outside a file: each is reached
+// through a read-only, bounds-checked mapping.
 //
 // Threading: owned by the tray program's main thread; other processes (the engine)
 // may write the files meanwhile.
@@ -31,7 +35,7 @@
 namespace tamrisk {
 
 inline constexpr int kPierwszyDzienPamieci = 25536;  // 1969-11-29
-inline constexpr int kOstatniDzienPamieci = 45536;   // 2024-09-01
+inline constexpr int kOstatniDzienPamieci = 54787;   // 2049-12-30, the continuation's last day
 
 // One cached series. Prices and flags are held for the days od .. od + size - 1 only
 // (the file's first..last day, clamped); every other day reads as 0 / not quoted.
@@ -79,6 +83,13 @@ public:
     void OproznijPamiec();
 
 private:
+    // The series of the instrument in slot `slot` from the group's continuation, when
+    // the group has a sound one: its values from the returned first day on (nothing and
+    // 0 without any). `naglowekDataDb` is data.db's header, which the continuation's
+    // must match.
+    int CzytajKontynuacje(const std::string& grupa, std::span<const std::byte> naglowekDataDb, std::size_t slot,
+                          std::int32_t numer, std::vector<std::uint32_t>& wartosci);
+
     std::filesystem::path katalogDanych_;
     const IndeksInstrumentow* indeks_;
     LogWyceny log_;

@@ -5,7 +5,7 @@
 namespace tamrisk {
 
 WycenaPortfela WycenPortfel(DostepNotowan& notowania, ZrodloPortfela& zrodlo, std::int64_t portfel,
-                            const KontekstWyceny& kontekst) {
+                            const KontekstWyceny& kontekst, std::optional<int> dzienOstatniegoAlertu) {
     WycenaPortfela w;
     // The portfolio's records are read and decoded once for the three computations.
     PrzygotowanyPortfel przygotowany(zrodlo, portfel);
@@ -22,6 +22,10 @@ WycenaPortfela WycenPortfel(DostepNotowan& notowania, ZrodloPortfela& zrodlo, st
         } catch (const BladObliczen&) {
             w.zmiana.reset();
         }
+    }
+    if (dzienOstatniegoAlertu) {
+        w.ostatniAlert.emplace();
+        ObliczStanPortfela(notowania, przygotowany, "PLN", *dzienOstatniegoAlertu, *w.ostatniAlert, kontekst);
     }
     notowania.OproznijPamiec();
     return w;

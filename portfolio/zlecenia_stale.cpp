@@ -5,6 +5,7 @@
 
 #include "portfolio/kalendarz.h"
 #include "portfolio/ulamek.h"
+#include "portfolio/zakup_zlecenia.h"
 
 namespace tamrisk {
 
@@ -105,7 +106,6 @@ const typZlecStale& WykonawcaZlecen::Zlecenie(std::int64_t nrZlecenia, const std
         l.numer = s.numer;
         l.kwota = (Ulamek::Z(wart) * Ulamek::Z(s.udzial) / Ulamek::Calkowita(100)).NaKwote();
         l.prowizja = s.prowizja;
-        l.narzut = Ulamek::Calkowita(1) + Ulamek::Z(l.prowizja) / Ulamek::Calkowita(100);
         l.seria = notowania_->ZnajdzNotowania(l.numer);
         l.pierwszyDzien = notowania_->Rekord(l.seria).pierwszyDzien;
         l.ostatniDzien = notowania_->Rekord(l.seria).ostatniDzien;
@@ -131,19 +131,25 @@ void WykonawcaZlecen::Wykonaj(std::int64_t nrZlecenia, const std::string& jed, i
             // q moves forward to the line's next quotation day and is shared with the
             // lines after it.
             while (!notowania_->Notowany(l.seria, q) && q < l.ostatniDzien && q >= z.najwczesniejszyWspolnyDzien) ++q;
-            const Ulamek r = Ulamek::Z(z.kurs.Na(*notowania_, q));
-            const Ulamek d = Ulamek::Z(l.kurs.Na(*notowania_, q));
-            const Ulamek p = Ulamek::Z(notowania_->Cena(l.seria, q));
+            DaneZakupu dane;
+            dane.kurs = z.kurs.Na(*notowania_, q);
+            dane.kwota = l.kwota;
+            dane.prowizja = l.prowizja;
+            dane.cena = notowania_->Cena(l.seria, q);
+            dane.kursWalora = l.kurs.Na(*notowania_, q);
+            // An unreadable rate or price ends the execution, also on a day that is skipped.
+            if (!dane.kurs.poprawna() || !dane.kursWalora.poprawna() || !dane.cena.poprawna()) {
+                throw BladObliczen("Invalid amount");
+            }
             if (q < z.najwczesniejszyWspolnyDzien || q > l.ostatniDzien) continue;
 
-            const Ulamek kwotaWZleceniu = r * Ulamek::Z(l.kwota);
-            const Kwota jednostki = (kwotaWZleceniu / (l.narzut * p)).NaKwote();
+            const WynikZakupu zakup = Zakup(dane);
             // Szt and Kwota are handed over as the amounts TekstIlosci writes, which read
             // back exactly, so they go over as numbers and are not written and read again.
             LiczbyOperacji liczby;
             liczby.numer = l.numer;
-            liczby.szt = (Ulamek::Z(jednostki) / d).NaKwote();
-            liczby.kwota = (kwotaWZleceniu / d).NaKwote();
+            liczby.szt = zakup.szt;
+            liczby.kwota = zakup.kwota;
             DaneOperacji op;
             op.dzien = q;
             op.walor = l.nazwa;

@@ -58,7 +58,6 @@ struct typSzczegolStalego {
     std::int32_t numer = 0;
     Kwota kwota;      // Wart x UDZIAL / 100, in the order's currency
     Kwota prowizja;   // percent
-    Ulamek narzut;    // 1 + prowizja / 100
     int seria = 0;
     int pierwszyDzien = 0;
     int ostatniDzien = 0;

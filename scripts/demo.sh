@@ -63,7 +63,7 @@ fi
 say "Budowanie ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" --target AktSRV tamrisk-cli tamrisk-dataserver tamrisk-update \
-  tamrisk-portfel tamrisk_portfolio_templates
+  tamrisk-portfel tamrisk_portfolio_templates tamrisk-alerty
 bin_aktsrv="$build_dir/service/AktSRV"
 bin_cli="$build_dir/tools/cli/tamrisk-cli"
 bin_server="$build_dir/tools/tamrisk-dataserver"
@@ -71,7 +71,9 @@ bin_update="$build_dir/tools/update/tamrisk-update"
 bin_portfel="$build_dir/tools/portfel/tamrisk-portfel"
 
 say "Dane przykładowe"
-if [ ! -d "$demo_dir/dane" ]; then
+# Generated again when the generator was rebuilt since: its data may have changed.
+if [ ! -f "$demo_dir/dane/tamrisk-dane.txt" ] || [ "$bin_server" -nt "$demo_dir/dane/tamrisk-dane.txt" ]; then
+  rm -rf "$demo_dir/dane"
   "$bin_server" generate --out "$demo_dir/dane" --size small
 else
   echo "(już wygenerowane: $demo_dir/dane)"
@@ -166,7 +168,7 @@ SELECT l.Name AS grupa,
  ORDER BY l.Name;
 SQL
 echo
-for f in "$data_root"/Data/*/data.db; do
+for f in "$data_root"/Data/*/data.db "$data_root"/Data/*/data2020.db; do
   [ -f "$f" ] && printf '  %-40s %10s bajtów\n' "${f#"$data_root"/}" "$(stat -c %s "$f")"
 done
 
@@ -189,6 +191,7 @@ cat <<TXT
   $bin_cli watch Waluty off        # przestań obserwować grupę
   $bin_cli set Auto 0              # wyłącz aktualizację automatyczną
   $bin_portfel --portfele $portfele --json   # wycena portfeli
+  $build_dir/tray/alerts/tamrisk-alerty --portfele $portfele --out $demo_dir/png   # menu i alerty jako PNG
   printf 'Help\\r\\n' | nc -q1 127.0.0.1 $port   # protokół wierszowy wprost
 
   Zatrzymanie: scripts/demo.sh stop

@@ -8,9 +8,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libsqlcipher-dev sqlcipher
   libssl-dev libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # Looking at the tray program on a virtual display: a notification area and screenshots.
+  trayer x11-apps imagemagick xdotool
 )
 
 missing=()

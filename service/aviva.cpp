@@ -10,6 +10,7 @@
 #include "engine/kontekst_silnika.h"
 #include "engine/opoznienia.h"
 #include "store/data_db.h"
+#include "store/data_db_pair.h"
 #include "store/mapowanie_pliku.h"
 
 namespace tamrisk {
@@ -53,10 +54,21 @@ Wynik<ZmianaMagazynu> ZmienNaglowek(const std::filesystem::path& plik, F zmiana)
     return wynik;
 }
 
+// The same change in data.db and then in its continuation, when the store has one, so
+// that both files of the pair say the same. The count is data.db's.
+template <typename F>
+Wynik<ZmianaMagazynu> ZmienPare(const std::filesystem::path& plikDataDb, F zmiana) {
+    auto wynik = ZmienNaglowek(plikDataDb, zmiana);
+    if (!wynik || !wynik->plikIstnieje) return wynik;
+    const auto plikKont = plikDataDb.parent_path() / std::string(kNazwaKontynuacji);
+    if (auto kont = ZmienNaglowek(plikKont, zmiana); !kont) return Blad{kont.error()};
+    return wynik;
+}
+
 }  // namespace
 
 Wynik<ZmianaMagazynu> CofnijDniMagazynu(const std::filesystem::path& plikDataDb, std::int64_t dni) {
-    return ZmienNaglowek(plikDataDb, [dni](MapowaniePliku& m, std::size_t offset, std::int32_t) {
+    return ZmienPare(plikDataDb, [dni](MapowaniePliku& m, std::size_t offset, std::int32_t) {
         std::uint16_t dzien = 0;
         if (!CzytajU16(m, offset + kOffsetOstatniegoDnia, dzien)) return false;
         const std::int64_t nowy = std::clamp<std::int64_t>(static_cast<std::int64_t>(dzien) - dni, 0, 65535);
@@ -71,7 +83,7 @@ Wynik<ZmianaMagazynu> KasujInstrumentMagazynu(const std::filesystem::path& plikD
         w.plikIstnieje = std::filesystem::exists(plikDataDb, ec);
         return w;
     }
-    return ZmienNaglowek(plikDataDb, [id](MapowaniePliku& m, std::size_t offset, std::int32_t nr) {
+    return ZmienPare(plikDataDb, [id](MapowaniePliku& m, std::size_t offset, std::int32_t nr) {
         if (nr != id) return false;
         return m.ZapiszU32(offset, 1);
     });
@@ -83,6 +95,14 @@ WynikOperacji PrzepiszIndeksGrupy(Baza& baza, const std::filesystem::path& katal
     if (!plik) return Blad{plik.error()};
     auto naglowek = CzytajNaglowekPliku(*plik);
     if (!naglowek) return Blad{naglowek.error()};
+    // The figures come from the pair. A damaged continuation is left out here; the
+    // next pass refuses it and builds the store anew.
+    auto kont = std::make_unique<typDataDbHeader>();
+    bool jest = false;
+    if (CzytajKontynuacje(plik->parent_path() / std::string(kNazwaKontynuacji), *naglowek, *kont, jest).ok() &&
+        jest) {
+        ScalNaglowki(*naglowek, *kont);
+    }
     // The engine's rewrite asks for a whole engine context; this one never makes a
     // request and logs only its failure lines.
     const FormatyLokalne formaty = FormatyLokalne::zProcesu();

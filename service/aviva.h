@@ -1,6 +1,7 @@
 #pragma once
 
-// The two administrative changes of the quotation store of the group "Aviva":
+// The two administrative changes of the quotation store of the group "Aviva" (data.db
+// and its continuation data2020.db alike):
 // moving every instrument's last day back by n days (COFNIJ) and marking one
 // instrument as gone (KASUJ), followed by the rewrite of the group's index
 // figures. Both edit only the header bytes they name, through the bounds-checked

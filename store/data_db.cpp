@@ -68,8 +68,9 @@ WynikOperacji SprawdzRozmiarDataDb(const typDataDbHeader& naglowek, std::uint64_
     return Sukces();
 }
 
-std::optional<std::uint32_t> CzytajWartosc(const MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien) {
-    const auto offset = OffsetWartosci(slot, dzien);
+std::optional<std::uint32_t> CzytajWartosc(const MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien,
+                                           ZakresDni zakres) {
+    const auto offset = OffsetWartosci(slot, dzien, zakres);
     std::uint32_t wartosc = 0;
     if (!offset || !mapa.CzytajU32(*offset, wartosc)) return std::nullopt;
     return wartosc;

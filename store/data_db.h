@@ -4,7 +4,8 @@
 // values, whole blocks, and the checks that tell a damaged file.
 //
 // Every function here keeps inside the mapping and inside the slot's block: a day
-// outside 1990-01-01..2019-12-31 or a slot past 4095 has no place and is refused.
+// outside the file's span (1990-01-01..2019-12-31 for data.db, kZakresKontynuacji for
+// its continuation) or a slot past 4095 has no place and is refused.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,11 +43,13 @@ WynikOperacji SprawdzRozmiarDataDb(const typDataDbHeader& naglowek, std::uint64_
 
 // The value of slot s for day d: false (nothing written) when the day is outside the
 // store's span, the slot is past the last, or the place lies outside the mapping.
-inline bool ZapiszWartosc(MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien, std::uint32_t wartosc) {
-    const auto offset = OffsetWartosci(slot, dzien);
+inline bool ZapiszWartosc(MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien, std::uint32_t wartosc,
+                          ZakresDni zakres = kZakresDataDb) {
+    const auto offset = OffsetWartosci(slot, dzien, zakres);
     return offset && mapa.ZapiszU32(*offset, wartosc);
 }
-std::optional<std::uint32_t> CzytajWartosc(const MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien);
+std::optional<std::uint32_t> CzytajWartosc(const MapowaniePliku& mapa, std::size_t slot, std::int64_t dzien,
+                                           ZakresDni zakres = kZakresDataDb);
 
 // Sets a slot's whole block to 0; false when the block is not wholly inside the mapping.
 bool WyzerujBlok(MapowaniePliku& mapa, std::size_t slot);

@@ -14,6 +14,7 @@
 #include "engine/opoznienia.h"
 #include "engine/quotes/private/quotation_store_detail.h"
 #include "store/data_db.h"
+#include "store/data_db_pair.h"
 
 namespace tamrisk {
 
@@ -80,12 +81,60 @@ void DopiszInstrument(const KontekstMagazynu& k, MapowaniePliku& mapa, typDataDb
     naglowek.wpisy[slot] = wpis;
 }
 
+// Brings one instrument's continuation slot up to date: the fetched days after 2019 are
+// written (a 0 overwrites what was stored), and when one of them holds a value the
+// entry takes the newest as its last value and the value before it, fetched or stored
+// in either file, as the previous one. Without such a value the entry stays as it was.
+void DopiszKontynuacje(MapowaniePliku& mapaKont, typDataDbHeader& naglowekKont, const MapowaniePliku& mapa,
+                       std::size_t slot, const typPobrane& pobrane, std::size_t kolumna) {
+    struct Dzien {
+        std::int64_t dzien = 0;
+        std::uint32_t wartosc = 0;
+    };
+    std::optional<Dzien> ostatnia;
+    std::optional<Dzien> poprzednia;
+    std::int64_t pierwszyNowy = 0;
+    for (std::size_t wiersz = 1; wiersz < pobrane.Wartosci.size(); ++wiersz) {
+        const auto& wartosci = pobrane.Wartosci[wiersz];
+        const std::uint32_t v = kolumna < wartosci.size() ? wartosci[kolumna] : 0;
+        const std::int64_t dzien = static_cast<std::int64_t>(pobrane.OdDnia) + static_cast<std::int64_t>(wiersz) - 1;
+        ZapiszWartosc(mapaKont, slot, dzien, v, kZakresKontynuacji);
+        if (v == 0) continue;
+        if (kZakresKontynuacji.Zawiera(dzien) && pierwszyNowy == 0) pierwszyNowy = dzien;
+        poprzednia = ostatnia;
+        ostatnia = Dzien{dzien, v};
+    }
+    if (pierwszyNowy == 0) return;
+
+    typDataDbSlot wpis = naglowekKont.wpisy[slot];
+    if (wpis.PierwszyDzien == 0 || wpis.PierwszyDzien > pierwszyNowy) wpis.PierwszyDzien = DzienNaglowka(pierwszyNowy);
+    wpis.OstatniDzien = DzienNaglowka(ostatnia->dzien);
+    wpis.OstatniaWartosc = ostatnia->wartosc;
+    if (!poprzednia) {
+        for (std::int64_t dzien = ostatnia->dzien - 1; dzien >= kPierwszyDzienMagazynu; --dzien) {
+            const auto v = dzien > kOstatniDzienMagazynu ? CzytajWartosc(mapaKont, slot, dzien, kZakresKontynuacji)
+                                                          : CzytajWartosc(mapa, slot, dzien);
+            if (!v) break;
+            if (*v == 0) continue;
+            poprzednia = Dzien{dzien, *v};
+            break;
+        }
+    }
+    wpis.PoprzedniaWartosc = poprzednia ? poprzednia->wartosc : 0;
+    wpis.PoprzedniDzien = poprzednia ? DzienNaglowka(poprzednia->dzien) : 0;
+    wpis.Zmiana = ObliczZmiane(wpis.OstatniaWartosc, wpis.PoprzedniaWartosc);
+    naglowekKont.wpisy[slot] = wpis;
+}
+
 WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
                      const std::function<void(const typDataDbHeader&)>& poZapisie) {
     auto plik = SciezkaDataDb(k.katalogDanych, grupa);
     if (!plik.ok()) return Blad{plik.error()};
     auto blokada = ZajmijMagazyn(plik->parent_path(), k.czasNaBlokade);
     if (!blokada.ok()) return Blad{blokada.error()};
+    if (auto ec = DokonczZamianePary(plik->parent_path())) {
+        return Blad{"niedokończona wymiana data.db i " + std::string(kNazwaKontynuacji) + ": " + ec.message()};
+    }
     std::error_code ec;
     const auto rozmiar = std::filesystem::file_size(*plik, ec);
     if (ec) return Blad{plik->string() + ": " + ec.message()};
@@ -106,6 +155,21 @@ WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::
     if (auto w = CzytajNaglowekZMapy(*mapa, *naglowek); !w.ok()) return w;
     if (auto w = SprawdzRozmiarDataDb(*naglowek, mapa->rozmiar()); !w.ok()) return w;
 
+    // The continuation, when the store has one, is checked before anything is written:
+    // a damaged one refuses the whole append, and the next pass builds the pair anew.
+    const std::filesystem::path plikKont = plik->parent_path() / std::string(kNazwaKontynuacji);
+    std::optional<MapowaniePliku> mapaKont;
+    auto naglowekKont = std::make_unique<typDataDbHeader>();
+    if (std::filesystem::exists(std::filesystem::symlink_status(plikKont, ec))) {
+        auto otwartaKont = MapowaniePliku::OtworzCaly(plikKont, MapowaniePliku::Tryb::Zapis);
+        if (!otwartaKont.ok()) return Blad{otwartaKont.error()};
+        mapaKont.emplace(std::move(*otwartaKont));
+        if (auto w = CzytajNaglowekZMapy(*mapaKont, *naglowekKont); !w.ok()) {
+            return Blad{std::string(kNazwaKontynuacji) + ": " + w.error()};
+        }
+        if (auto w = SprawdzKontynuacje(*naglowek, *naglowekKont, mapaKont->rozmiar()); !w.ok()) return w;
+    }
+
     if (!pobrane.Wartosci.empty()) {
         // The first slot of each number, over all 4096 entries.
         std::unordered_map<std::int32_t, std::size_t> sloty;
@@ -117,9 +181,16 @@ WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::
             const auto it = sloty.find(nr);
             if (it == sloty.end()) continue;
             DopiszInstrument(k, *mapa, *naglowek, it->second, pobrane, i);
+            if (mapaKont) DopiszKontynuacje(*mapaKont, *naglowekKont, *mapa, it->second, pobrane, i);
         }
     }
+    // data.db first: a kill before the continuation's header leaves that header behind,
+    // and the pass then fetches the days again.
     if (auto w = ZapiszNaglowekDoMapy(*mapa, *naglowek); !w.ok()) return w;
+    if (mapaKont) {
+        if (auto w = ZapiszNaglowekDoMapy(*mapaKont, *naglowekKont); !w.ok()) return w;
+        ScalNaglowki(*naglowek, *naglowekKont);
+    }
     if (poZapisie) poZapisie(*naglowek);
     return Sukces();
 }

@@ -13,6 +13,7 @@
 #include "engine/quotes/incremental.h"
 #include "engine/quotes/quotation_store.h"
 #include "store/data_db.h"
+#include "store/data_db_pair.h"
 
 namespace tamrisk {
 
@@ -20,14 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// After a fresh build: everything in the group's folder except the new data.db goes,
-// as if the folder had been emptied before the build. Leftovers that cannot be removed
+// After a fresh build: everything in the group's folder except the new pair goes, as
+// if the folder had been emptied before the build. Leftovers that cannot be removed
 // are left behind; they do not affect the store.
 void OproznijOproczDataDb(const fs::path& katalog) {
     std::error_code ec;
+    const bool zamianaWToku = fs::exists(fs::symlink_status(katalog / std::string(kNazwaDziennikaZamiany), ec));
     for (fs::directory_iterator it(katalog, ec), koniec; !ec && it != koniec; it.increment(ec)) {
-        // The lock file stays: another writer may be waiting on it.
-        if (it->path().filename() == "data.db" || it->path().filename() == kPlikBlokadyMagazynu) continue;
+        const auto nazwa = it->path().filename().string();
+        // The lock file stays: another writer may be waiting on it. So does the journal
+        // of a replacement not yet completed, with the files it names.
+        if (nazwa == kNazwaDataDb || nazwa == kNazwaKontynuacji || nazwa == kPlikBlokadyMagazynu) continue;
+        if (zamianaWToku && (nazwa == kNazwaDziennikaZamiany || nazwa.find(".nowy.") != std::string::npos)) continue;
         std::error_code ecUsun;
         fs::remove_all(it->path(), ecUsun);
     }

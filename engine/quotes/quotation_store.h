@@ -1,7 +1,10 @@
 #pragma once
 
-// The quotation store of a group, Data/<group>/data.db: building it from a quotation
-// archive, merging an archive into it, and reading its header.
+// The quotation store of a group, Data/<group>/data.db with its continuation
+// data2020.db (the days after 2019, see data_db_format.h): building the pair from a
+// quotation archive, merging an archive into it, and reading its header. data.db gets
+// exactly the bytes it always got; the header these functions hand back is the pair's
+// (data_db_pair.h: each instrument's newest day across both files).
 //
 // Threading: called on the engine thread. The tray program may map the same file
 // read-only at the same time; it sees a fresh build only once it is complete (the
@@ -50,17 +53,20 @@ struct KontekstMagazynu {
 // not a quotation entry, and reading stops instead of spending the machine on it.
 inline constexpr std::uint64_t kMaksBajtowWpisuNotowan = std::uint64_t{256} << 20;
 
-// Reads the header of Data/<group>/data.db. False (logged as "EXCEPT Line 3692: " +
-// group + " " + message) when the file is missing, unreadable, or damaged: shorter than
-// its header or than the blocks its used slots need.
+// Reads the header of Data/<group>/data.db and its continuation, as the pair's view.
+// False (logged as "EXCEPT Line 3692: " + group + " " + message) when data.db is
+// missing, unreadable, or damaged (shorter than its header or than the blocks its used
+// slots need), or when the continuation is damaged or does not match data.db. A missing
+// continuation is a store from before it: data.db's header alone.
 bool CzytajNaglowek(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek);
 // The same without the failure line: the message is the result's error.
 WynikOperacji CzytajNaglowekDataDb(const KontekstMagazynu& k, std::string_view grupa, typDataDbHeader& naglowek);
 
-// Builds Data/<group>/data.db anew from a quotation archive held in memory: one slot per
-// entry, in entry order. The new file is written as data.db.nowy.XXXXXX beside the old one and
-// renamed over it only when complete, so on failure (logged as "EXCEPT Line 3972: ...")
-// the previous store stays as it was. `naglowek` receives the header as built (also the
+// Builds Data/<group>/data.db and data2020.db anew from a quotation archive held in
+// memory: one slot per entry, in entry order, in both files. The new files are written
+// as data.db.nowy.XXXXXX and data2020.db.nowy.XXXXXX (names new for every build) beside the old ones and renamed over them only
+// when complete (through the pair's journal), so on failure (logged as
+// "EXCEPT Line 3972: ...") the previous store stays as it was. `naglowek` receives the header as built (also the
 // partial one after a failure). Shows "Cant create directory" when Data/<group>/ or
 // Temp/ under the data root cannot be created.
 bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string_view archiwum,
@@ -68,11 +74,13 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
 
 // Merges a quotation archive into the existing Data/<group>/data.db: an instrument
 // already in the file has its block zeroed and rewritten, a new one gets the next free
-// slot and the file grows by one block for it. The merge is done on a copy,
-// data.db.nowy.XXXXXX beside the file, renamed over it only when complete, so on failure
-// (logged as "EXCEPT Line 4304: ...": the file missing or damaged, the archive broken)
-// or when the process is killed the previous store stays as it was. `naglowek` receives
-// the header as far as the merge got.
+// slot and the file grows by one block for it; the continuation, when the store has
+// one, is merged alike (a store without one stays without until its next full build).
+// The merge is done on copies beside the files (data.db.nowy.XXXXXX and
+// data2020.db.nowy.XXXXXX), renamed over them only when complete,
+// so on failure (logged as "EXCEPT Line 4304: ...": a file missing or damaged, the
+// archive broken) or when the process is killed the previous store stays as it was.
+// `naglowek` receives the header as far as the merge got.
 bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::string_view archiwum,
                    typDataDbHeader& naglowek);
 

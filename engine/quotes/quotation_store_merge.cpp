@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,6 +14,7 @@
 #include "engine/quotes/private/zastepczy_data_db.h"
 #include "engine/quotes/quotation_store.h"
 #include "store/data_db.h"
+#include "store/data_db_pair.h"
 
 namespace tamrisk {
 
@@ -77,15 +80,26 @@ typArchiveIndex ZbudujIndeks(const KontekstMagazynu& k, const ArchiwumZip& zip, 
     return indeks;
 }
 
-// Reads every entry into its slot. Fails on the first broken entry.
+// The continuation being merged along with data.db, when the store has one.
+struct Kontynuacja {
+    MapowaniePliku* mapa = nullptr;
+    typDataDbHeader* naglowek = nullptr;
+};
+
+// Reads every entry into its slot. Fails on the first broken entry. An instrument's
+// days after 2019 go into its slot of the continuation, whose block and entry are
+// rewritten with data.db's.
 WynikOperacji ScalWpisy(const KontekstMagazynu& k, const ArchiwumZip& zip, typArchiveIndex& indeks,
-                        MapowaniePliku& mapa, typDataDbHeader& naglowek) {
+                        MapowaniePliku& mapa, typDataDbHeader& naglowek, Kontynuacja kont) {
     BiezaceWartosci b;
     for (std::size_t e = 0; e < indeks.Pozycje.size(); ++e) {
         const PozycjaIndeksu& p = indeks.Pozycje[e];
         if (!p.znaleziona) continue;
         std::optional<std::size_t> slot;  // taken at the entry's first line
         std::size_t nrLinii = 0;
+        BiezaceWartosci wlasne;  // the entry's own lines from 1990 on
+        std::size_t nrWlasnych = 0;
+        bool wKontynuacji = false;
         auto linia = [&](const LiniaArchiwum& l) {
             if (!slot) {
                 if (p.Nowy) {
@@ -99,10 +113,26 @@ WynikOperacji ScalWpisy(const KontekstMagazynu& k, const ArchiwumZip& zip, typAr
                 // last block, and a new block must start all zero.
                 WyzerujBlok(mapa, *slot);
                 naglowek.wpisy[*slot].PierwszyDzien = DzienNaglowka(l.dzien);
+                if (kont.mapa != nullptr) {
+                    WyzerujBlok(*kont.mapa, *slot);
+                    kont.naglowek->wpisy[*slot] = typDataDbSlot{};
+                    kont.naglowek->wpisy[*slot].Nr = p.Nr;
+                }
             }
             if (nrLinii++ > 0) b.Przesun();
             b.Ustaw(l.dzien, l.wartosc);
             if (l.dzien >= kPierwszyDzienMagazynu) ZapiszWartosc(mapa, *slot, l.dzien, l.wartosc);
+            if (kont.mapa != nullptr && l.dzien >= kPierwszyDzienMagazynu) {
+                if (nrWlasnych++ > 0) wlasne.Przesun();
+                wlasne.Ustaw(l.dzien, l.wartosc);
+                if (l.dzien > kOstatniDzienMagazynu) {
+                    if (!wKontynuacji) {
+                        kont.naglowek->wpisy[*slot].PierwszyDzien = DzienNaglowka(l.dzien);
+                        wKontynuacji = true;
+                    }
+                    ZapiszWartosc(*kont.mapa, *slot, l.dzien, l.wartosc, kZakresKontynuacji);
+                }
+            }
         };
         CzytnikLiniiArchiwum czytnik;
         auto odczyt = zip.CzytajWpis(
@@ -114,6 +144,7 @@ WynikOperacji ScalWpisy(const KontekstMagazynu& k, const ArchiwumZip& zip, typAr
         // An entry without a single line leaves its slot as it was.
         if (slot) {
             UstawKoniecWpisu(naglowek.wpisy[*slot], b);
+            if (wKontynuacji) UstawKoniecWpisu(kont.naglowek->wpisy[*slot], wlasne);
             LogujKoniecWpisu(k, b);
         }
     }
@@ -135,6 +166,9 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
     try {
         auto plik = SciezkaDataDb(k.katalogDanych, grupa);
         if (!plik.ok()) return blad(plik.error());
+        if (auto ec = DokonczZamianePary(plik->parent_path())) {
+            return blad("niedokończona wymiana data.db i " + std::string(kNazwaKontynuacji) + ": " + ec.message());
+        }
         std::error_code ec;
         const auto rozmiar = std::filesystem::file_size(*plik, ec);
         if (ec) return blad(plik->string() + ": " + ec.message());
@@ -157,9 +191,31 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
             ec) {
             return blad(plik->string() + ": " + ec.message());
         }
+        // A store from before the continuation is merged as it always was; it gets its
+        // continuation at its next full build.
+        const std::filesystem::path plikKont = plik->parent_path() / std::string(kNazwaKontynuacji);
+        const bool zKontynuacja = std::filesystem::exists(std::filesystem::symlink_status(plikKont, ec));
+        std::size_t rozmiarKont = 0;
+        if (zKontynuacja) {
+            rozmiarKont = static_cast<std::size_t>(std::filesystem::file_size(plikKont, ec));
+            if (ec) return blad(plikKont.string() + ": " + ec.message());
+            if (!std::filesystem::copy_file(plikKont, nowy->sciezkaKontynuacji(),
+                                            std::filesystem::copy_options::overwrite_existing, ec) ||
+                ec) {
+                return blad(plikKont.string() + ": " + ec.message());
+            }
+        }
         auto otwarta = MapowaniePliku::Otworz(nowy->sciezka(), MapowaniePliku::Tryb::Zapis, rozmiar);
         if (!otwarta.ok()) return blad(otwarta.error());
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
+        std::optional<MapowaniePliku> mapaKont;
+        if (zKontynuacja) {
+            auto otwartaKont =
+                MapowaniePliku::Otworz(nowy->sciezkaKontynuacji(), MapowaniePliku::Tryb::Zapis, rozmiarKont);
+            if (!otwartaKont.ok()) return blad(otwartaKont.error());
+            mapaKont.emplace(std::move(*otwartaKont));
+        }
+        auto naglowekKont = std::make_unique<typDataDbHeader>();
         if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
         const std::int64_t start = k.tiki();
 
@@ -168,6 +224,12 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         auto praca = [&]() -> WynikOperacji {
             if (auto w = CzytajNaglowekZMapy(*mapa, naglowek); !w.ok()) return w;
             if (auto w = SprawdzRozmiarDataDb(naglowek, mapa->rozmiar()); !w.ok()) return w;
+            if (mapaKont) {
+                if (auto w = CzytajNaglowekZMapy(*mapaKont, *naglowekKont); !w.ok()) {
+                    return Blad{std::string(kNazwaKontynuacji) + ": " + w.error()};
+                }
+                if (auto w = SprawdzKontynuacje(naglowek, *naglowekKont, mapaKont->rozmiar()); !w.ok()) return w;
+            }
             naglowekWczytany = true;
 
             const std::size_t pierwszyWolny = LiczbaUzytychSlotow(naglowek);
@@ -194,8 +256,20 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
                 if (!wieksza.ok()) return Blad{wieksza.error()};
                 mapa.emplace(std::move(*wieksza));
                 if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
+                if (mapaKont) {
+                    const std::size_t nowyRozmiarKont = std::max<std::size_t>(
+                        mapaKont->rozmiar() + indeks.NewCount * kRozmiarBloku,
+                        RozmiarPliku(indeks.ExistCount + indeks.NewCount));
+                    mapaKont.reset();
+                    auto wiekszaKont = MapowaniePliku::Otworz(nowy->sciezkaKontynuacji(),
+                                                              MapowaniePliku::Tryb::Zapis, nowyRozmiarKont);
+                    if (!wiekszaKont.ok()) return Blad{wiekszaKont.error()};
+                    mapaKont.emplace(std::move(*wiekszaKont));
+                }
             }
-            return ScalWpisy(k, *zip, indeks, *mapa, naglowek);
+            Kontynuacja kont;
+            if (mapaKont) kont = Kontynuacja{&*mapaKont, naglowekKont.get()};
+            return ScalWpisy(k, *zip, indeks, *mapa, naglowek, kont);
         };
         WynikOperacji wynik = praca();
         if (wynik.ok() && k.szczegolowy()) {
@@ -208,8 +282,17 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
                 wynik = w;
             }
         }
+        if (mapaKont && naglowekWczytany) {
+            if (auto w = ZapiszNaglowekDoMapy(*mapaKont, *naglowekKont); !w.ok() && wynik.ok()) {
+                blad(w.error());
+                wynik = w;
+            }
+        }
         const bool bylaMapa = mapa.has_value();
         mapa.reset();
+        mapaKont.reset();
+        // The caller takes its index figures from the pair.
+        if (zKontynuacja && naglowekWczytany) ScalNaglowki(naglowek, *naglowekKont);
         if (bylaMapa && k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
         // As with a fresh build, no flush before the rename (see ZbudujDataDb).
         if (!wynik.ok()) return false;

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
+
+#include "common/decimal_text.h"
 
 namespace tamrisk {
 namespace {
@@ -36,6 +41,80 @@ TEST(Kwota, FromTextOutOfRangeOrGarbageIsAnError) {
     for (const char* tekst : {"922337203685477.5808", "922337203685477.58075", "-922337203685477.5809",
                               "1e20", "x", "1,2,3"}) {
         EXPECT_FALSE(Kwota::zTekstu(tekst).ok()) << tekst;
+    }
+}
+
+// The amount read through the general decimal reader alone: what zTekstu must give for
+// every text, its shortcut for plain numbers included.
+std::optional<Kwota> KwotaOgolnie(std::string_view tekst) {
+    const LiczbaSkalowana l = CzytajSkalowana(tekst, 4);
+    if (l.stan != LiczbaSkalowana::Stan::Ok) return std::nullopt;
+    const Int128 w = l.ujemna ? -static_cast<Int128>(l.modul) : static_cast<Int128>(l.modul);
+    if (w < kMin || w > kMax) return std::nullopt;
+    return Kwota::zSurowej(static_cast<std::int64_t>(w));
+}
+
+// Random texts around the plain form the portfolios hold: signs, blanks, both decimal
+// points, up to 20 digits on either side, the odd exponent or stray character. Seeded,
+// so a failure repeats.
+TEST(Kwota, FromTextSameAsGeneralReaderOnRandomTexts) {
+    std::mt19937_64 los(18);
+    const std::string znaki = "0123456789";
+    const char* dziwne[] = {"e", "E5", "+", "-", ",", ".", "x", " ", "\t", "e-3"};
+    int liczby = 0;
+    for (int i = 0; i < 100000; ++i) {
+        std::string tekst;
+        if (los() % 8 == 0) tekst += ' ';
+        if (los() % 3 == 0) tekst += (los() % 2 ? '-' : '+');
+        const int calosc = static_cast<int>(los() % 21);
+        for (int c = 0; c < calosc; ++c) tekst += znaki[los() % 10];
+        if (los() % 2 == 0) {
+            tekst += (los() % 2 ? ',' : '.');
+            const int ulamek = static_cast<int>(los() % (los() % 4 == 0 ? 21 : 6));
+            for (int c = 0; c < ulamek; ++c) tekst += znaki[los() % 10];
+        }
+        if (los() % 20 == 0) tekst.insert(los() % (tekst.size() + 1), dziwne[los() % std::size(dziwne)]);
+        if (los() % 8 == 0) tekst += '\t';
+        const auto ogolnie = KwotaOgolnie(tekst);
+        const auto wynik = Kwota::zTekstu(tekst);
+        ASSERT_EQ(wynik.ok(), ogolnie.has_value()) << '"' << tekst << '"';
+        if (ogolnie) {
+            ASSERT_EQ(*wynik, *ogolnie) << '"' << tekst << '"';
+            ++liczby;
+        }
+    }
+    EXPECT_GT(liczby, 50000);
+}
+
+// The quotient rule in 128 bits alone, as the 64-bit shortcut must reproduce it.
+Int128 DzielOgolnie(Int128 n, Int128 d) {
+    Int128 q = n / d;
+    const Int128 r = n % d;
+    if (r == 0) return q;
+    const Int128 podwojona = (r < 0 ? -r : r) * 2;
+    const Int128 modulD = d < 0 ? -d : d;
+    if (podwojona > modulD || (podwojona == modulD && (q & 1) != 0)) q += ((n < 0) != (d < 0)) ? -1 : 1;
+    return q;
+}
+
+TEST(Kwota, QuotientShortcutSameAsWideRuleOnRandomOperands) {
+    std::mt19937_64 los(1805);
+    const std::int64_t krance[] = {0, 1, -1, 2, -2, 3, 10000, -10000, kMax, kMin, kMax - 1, kMin + 1, kMax / 2, kMin / 2};
+    auto liczba = [&]() -> Int128 {
+        switch (los() % 5) {
+            case 0: return krance[los() % std::size(krance)];
+            case 1: return static_cast<std::int64_t>(los() % 200001) - 100000;
+            case 2: return static_cast<std::int64_t>(los() >> (los() % 64)) * (los() % 2 ? 1 : -1);
+            case 3: return static_cast<Int128>(static_cast<std::int64_t>(los())) * 3;  // past 64 bits now and then
+            default: return static_cast<std::int64_t>(los());
+        }
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const Int128 n = liczba();
+        Int128 d = liczba();
+        if (d == 0) d = 7;
+        ASSERT_TRUE(DzielPolowyDoParzystej(n, d) == DzielOgolnie(n, d))
+            << static_cast<long double>(n) << " / " << static_cast<long double>(d);
     }
 }
 

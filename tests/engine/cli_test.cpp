@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/day.h"
 #include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/uruchom_tamrisk_update.h"
@@ -27,6 +28,12 @@ TEST(TamriskUpdate, ListWatchAndPassWithExitStatus) {
     EXPECT_EQ(w.kod, 0) << w.wyjscie;
     EXPECT_NE(w.wyjscie.find(grupa + ": OK (Pobrałem Wszystkie)"), std::string::npos) << w.wyjscie;
     EXPECT_NE(w.wyjscie.find(grupa + ": Pobieram..."), std::string::npos) << w.wyjscie;
+    // The list then shows the newest day the store holds: the server's today, in 2026.
+    w = test::UruchomTamriskUpdate(d, wspolne + " --watch " + grupa);
+    const std::string dzien = DzienNaTekst(test::SerwerTestowy::Dane().dzisiaj);
+    EXPECT_EQ(dzien.substr(0, 4), "2026");
+    EXPECT_NE(w.wyjscie.find("* " + grupa + "\t"), std::string::npos) << w.wyjscie;
+    EXPECT_NE(w.wyjscie.find("\t" + dzien + "\n"), std::string::npos) << w.wyjscie;
 
     // A broken archive transfer fails the group, and the exit status says so.
     serwer.Awaria("get_zip_dane", "urwane");

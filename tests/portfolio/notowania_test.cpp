@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/day.h"
 #include "portfolio/indeks.h"
 #include "portfolio/notowania.h"
@@ -60,6 +62,61 @@ TEST_F(PortfelPliki, ZeraMiedzyNotowaniamiPowtarzajaCeneBezNotowania) {
     EXPECT_EQ(notowania.ZnajdzNotowania(123), q);
     EXPECT_EQ(notowania.LiczbaRekordow(), 2);
     EXPECT_EQ(notowania.ZnajdzNotowania(124), 2);
+}
+
+// The days after 2019 come from data2020.db and continue the series of data.db; a
+// continuation that does not belong to its data.db is left out.
+TEST_F(PortfelPliki, KontynuacjaCiagnieSerieZaRok2019) {
+    const int d1230 = DzienZDaty(2019, 12, 30);
+    const int d0103 = DzienZDaty(2020, 1, 3);
+    const int d1214 = DzienZDaty(2026, 12, 14);
+    SlotDanych tylkoPo2019;  // 124 starts in 2021: data.db names the day, holds no value
+    tylkoPo2019.nr = 124;
+    tylkoPo2019.pierwszy = tylkoPo2019.ostatni = static_cast<std::uint16_t>(DzienZDaty(2021, 3, 1));
+    const std::string dataDb = PlikDanych({Slot(123, {{d1230, 100000}}), tylkoPo2019});
+    const std::string kont = PlikDanych(
+        {Slot(123, {{d0103, 110000}, {d1214, 120000}}), Slot(124, {{DzienZDaty(2021, 3, 1), 50000}})},
+        kZakresKontynuacji);
+    std::string obca = kont;
+    obca[0] = 7;  // slot 0 names another instrument
+
+    const struct {
+        const char* nazwa;
+        std::string kontynuacja;
+        bool czytana;
+    } przypadki[] = {
+        {"the pair", kont, true},
+        {"another store's continuation", obca, false},
+        {"a continuation cut inside its blocks", kont.substr(0, kont.size() - 8), false},
+        {"a continuation shorter than its header", kont.substr(0, 1000), false},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.nazwa);
+        Plik("FIO", dataDb);
+        writeFile(katalog / "Data/FIO/data2020.db", p.kontynuacja);
+        notowania.OproznijPamiec();
+        log.clear();
+        const int q = notowania.ZnajdzNotowania(123);
+        ASSERT_GT(q, 0);
+        const struct {
+            int dzien;
+            Kwota cena;
+            bool notowany;
+        } dni[] = {{d1230, K("10"), true},     {d1230 + 2, K("10"), false}, {d0103, K("11"), true},
+                   {d1214 - 1, K("11"), false}, {d1214, K("12"), true},     {d1214 + 1, Kwota(), false}};
+        for (const auto& d : dni) {
+            const bool poRoku = d.dzien > kOstatniDzienMagazynu;
+            EXPECT_EQ(notowania.Cena(q, d.dzien), p.czytana || !poRoku ? d.cena : Kwota()) << DzienNaTekst(d.dzien);
+            EXPECT_EQ(notowania.Notowany(q, d.dzien), (p.czytana || !poRoku) && d.notowany) << DzienNaTekst(d.dzien);
+        }
+        EXPECT_EQ(notowania.Rekord(q).ostatniDzien, p.czytana ? d1214 : d1230);
+        const int r = notowania.ZnajdzNotowania(124);
+        EXPECT_EQ(notowania.Cena(r, DzienZDaty(2021, 3, 1)), p.czytana ? K("5") : Kwota());
+        if (!p.czytana) {
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                    [](const std::string& l) { return l.rfind("EXCEPT: ", 0) == 0; }));
+        }
+    }
 }
 
 TEST_F(PortfelPliki, BrakWNaglowkuNajpierwZeroPotemPustyRekord) {

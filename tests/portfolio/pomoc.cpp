@@ -26,7 +26,7 @@ void Zapisz16(std::string& bajty, std::size_t offset, std::uint16_t v) {
 
 }  // namespace
 
-std::string PlikDanych(const std::vector<SlotDanych>& sloty) {
+std::string PlikDanych(const std::vector<SlotDanych>& sloty, ZakresDni zakres) {
     std::string bajty(OffsetBloku(sloty.size()), '\0');
     for (std::size_t s = 0; s < sloty.size(); ++s) {
         const std::size_t wpis = s * kRozmiarWpisu;
@@ -34,7 +34,7 @@ std::string PlikDanych(const std::vector<SlotDanych>& sloty) {
         Zapisz16(bajty, wpis + 4, sloty[s].pierwszy);
         Zapisz16(bajty, wpis + 6, sloty[s].ostatni);
         for (const auto& [dzien, wartosc] : sloty[s].wartosci) {
-            const auto offset = OffsetWartosci(s, dzien);
+            const auto offset = OffsetWartosci(s, dzien, zakres);
             if (!offset) throw std::invalid_argument("day outside the block");
             Zapisz32(bajty, *offset, wartosc);
         }

@@ -15,6 +15,7 @@
 #include "portfolio/notowania.h"
 #include "portfolio/stan_portfela.h"
 #include "portfolio/zrodlo_portfela.h"
+#include "store/data_db_format.h"
 
 namespace tamrisk::test {
 
@@ -29,8 +30,9 @@ struct SlotDanych {
     std::map<int, std::uint32_t> wartosci;
 };
 
-// The bytes of a data.db holding these slots, each with a full block.
-std::string PlikDanych(const std::vector<SlotDanych>& sloty);
+// The bytes of a data.db holding these slots, each with a full block; with
+// kZakresKontynuacji, the bytes of its continuation data2020.db.
+std::string PlikDanych(const std::vector<SlotDanych>& sloty, ZakresDni zakres = kZakresDataDb);
 
 // A slot whose first and last day are those of its values.
 SlotDanych Slot(std::int32_t nr, std::map<int, std::uint32_t> wartosci);

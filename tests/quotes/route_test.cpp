@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,12 +22,14 @@
 #include "engine/pobieracz.h"
 #include "engine/quotes/quotation_store.h"
 #include "engine/quotes/trasy_magazynu.h"
+#include "service/aviva.h"
 #include "store/data_db_format.h"
 #include "tests/quotes/quotes_support.h"
 #include "tests/support/serwer_testowy.h"
 #include "tests/support/srodowisko_silnika.h"
 #include "tools/dataserver/model.h"
 #include "tools/dataserver/odpowiedzi.h"
+#include "tools/portfel/portfel_cli.h"
 
 namespace tamrisk {
 namespace {
@@ -132,14 +137,17 @@ protected:
     }
 
     std::string DataDb(const std::string& grupa) { return test::readFile(dane / "Data" / grupa / "data.db"); }
+    std::string Kont(const std::string& grupa) { return test::readFile(dane / "Data" / grupa / "data2020.db"); }
 
-    // Every instrument's stored values and header figures are the server's as of `dzien`.
+    // Every instrument's stored values and header figures are the server's as of `dzien`:
+    // the days up to 2019 in data.db, the later ones in its continuation.
     // `pominiety`: an instrument left out of the check (0 = none).
     void SprawdzZgodnosc(const std::string& grupa, int dzien, std::int32_t pominiety = 0) {
         const ds::Grupa* g = ds::ZnajdzGrupe(wzor, grupa);
         ASSERT_NE(g, nullptr);
         const auto n = Naglowek(grupa);
         const std::string plik = DataDb(grupa);
+        const std::string kont = Kont(grupa);
         std::size_t sloty = 0;
         for (const auto& i : g->instrumenty) {
             if (i.rodzic != 0 || i.notowania.empty() || i.notowania.front().dzien > dzien) continue;
@@ -157,7 +165,10 @@ protected:
             for (const auto& q : i.notowania) {
                 if (q.dzien > dzien) break;
                 ostatnie = &q;
-                ASSERT_EQ(test::U32(plik, *OffsetWartosci(s, q.dzien)), static_cast<std::uint32_t>(q.wartoscX10000))
+                const bool wDataDb = q.dzien <= kOstatniDzienMagazynu;
+                ASSERT_EQ(test::U32(wDataDb ? plik : kont, *OffsetWartosci(s, q.dzien,
+                                                                          wDataDb ? kZakresDataDb : kZakresKontynuacji)),
+                          static_cast<std::uint32_t>(q.wartoscX10000))
                     << DzienNaTekst(q.dzien);
             }
             ASSERT_NE(ostatnie, nullptr);
@@ -166,6 +177,7 @@ protected:
         }
         EXPECT_EQ(LiczbaUzytychSlotow(*n), sloty);
         EXPECT_EQ(plik.size(), RozmiarPliku(sloty) + 0) << "one block per slot";
+        EXPECT_EQ(kont.size(), plik.size()) << "the continuation has the same slots";
     }
 
     std::vector<std::vector<std::string>> Zapytaj(const std::string& sql) {
@@ -324,6 +336,180 @@ TEST_F(Trasy, DamagedStoreGetsAFullDownload) {
     }
 }
 
+TEST_F(Trasy, DamagedContinuationGetsAFullDownload) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Akcje");
+    Przebieg(serwer, nullptr, dzis);
+    const std::string dobryDataDb = DataDb("Akcje");
+    const std::string dobra = Kont("Akcje");
+    for (const std::size_t dlugosc : {std::size_t{0}, std::size_t{1000}, dobra.size() - 4}) {
+        SCOPED_TRACE(dlugosc);
+        test::writeFile(dane / "Data/Akcje/data2020.db", dobra.substr(0, dlugosc));
+        const auto wyniki = Przebieg(serwer, Usluga(dzis), dzis);
+        ASSERT_EQ(wyniki.size(), 1u);
+        EXPECT_EQ(wyniki[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+        EXPECT_TRUE(host.Zawiera("EXCEPT Line 3692: Akcje uszkodzony plik data2020.db")) << host.Wszystko();
+        EXPECT_TRUE(Kont("Akcje") == dobra);
+        EXPECT_TRUE(DataDb("Akcje") == dobryDataDb);
+    }
+}
+
+// The index shows the newest day the pair holds: in 2026, 2026 days and values.
+TEST_F(Trasy, IndexFiguresComeFromTheNewestDayOfThePair) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Fundusze");
+    ASSERT_EQ(Przebieg(serwer, nullptr, dzis)[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    const ds::Grupa* g = ds::ZnajdzGrupe(wzor, "Fundusze");
+    ASSERT_NE(g, nullptr);
+    std::size_t sprawdzonych = 0;
+    for (const auto& i : g->instrumenty) {
+        if (i.rodzic != 0 || i.notowania.empty() || i.notowania.front().dzien > dzis) continue;
+        SCOPED_TRACE(i.lp);
+        const auto ostatnie = std::prev(std::upper_bound(i.notowania.begin(), i.notowania.end(), dzis,
+                                                         [](int d, const ds::Notowanie& q) { return d < q.dzien; }));
+        const auto przedostatnie = std::prev(ostatnie);
+        const auto wiersz = Zapytaj("SELECT R7, R8, R9, R10 FROM Indeks WHERE PLK = '" + std::to_string(i.lp) + "'");
+        ASSERT_EQ(wiersz.size(), 1u);
+        EXPECT_GT(ostatnie->dzien, kOstatniDzienMagazynu);
+        EXPECT_EQ(wiersz[0][3], DzienNaTekst(ostatnie->dzien));
+        EXPECT_EQ(wiersz[0][0], ostatnie->wartosc) << "two decimals with a comma, as the server writes them";
+        EXPECT_EQ(wiersz[0][2], DzienNaTekst(i.notowania.front().dzien));
+        const std::int64_t zmiana = ObliczZmiane(ostatnie->wartoscX10000, przedostatnie->wartoscX10000);
+        char r8[32];
+        std::snprintf(r8, sizeof r8, "%.2f", static_cast<double>(zmiana) / 10000.0);
+        std::string r8Tekst = r8;
+        std::replace(r8Tekst.begin(), r8Tekst.end(), '.', ',');
+        EXPECT_EQ(wiersz[0][1], r8Tekst);
+        ++sprawdzonych;
+    }
+    EXPECT_GE(sprawdzonych, 7u) << "the long series and the ones from 2024 on";
+}
+
+// A store built in December 2019 catches up day by day into January 2020: the days land
+// in their files as a fresh build would put them.
+TEST_F(Trasy, DayByDayCatchUpAcrossTheYearBoundary) {
+    const int grudzien = DzienZDaty(2019, 12, 20);
+    const int styczen = DzienZDaty(2020, 1, 10);
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = grudzien;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Fundusze");
+        ASSERT_EQ(Przebieg(wczesniej, Usluga(grudzien), grudzien)[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    }
+    ds::OpcjeSerwera o;
+    o.dzisiaj = styczen;
+    SerwerTestowy serwer(o);
+    const auto wyniki = Przebieg(serwer, Usluga(styczen), styczen);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_TRUE(wyniki[0].sukces);
+    EXPECT_TRUE(host.Zawiera("Pobieram róznicowo od " + DzienNaTekst(grudzien))) << host.Wszystko();
+    SprawdzZgodnosc("Fundusze", styczen);
+    const std::string dataDb = DataDb("Fundusze");
+    const std::string kont = Kont("Fundusze");
+    const auto n = Naglowek("Fundusze");
+    EXPECT_GT(n->wpisy[0].OstatniDzien, kOstatniDzienMagazynu);
+
+    // The blocks of both files are those of a full build on the same day; so are the
+    // continuation's entries (data.db's header follows its own rules).
+    Przebieg(serwer, nullptr, styczen);
+    const std::string pelnyDataDb = DataDb("Fundusze");
+    const std::string pelnaKont = Kont("Fundusze");
+    EXPECT_TRUE(dataDb.substr(kRozmiarNaglowka) == pelnyDataDb.substr(kRozmiarNaglowka));
+    EXPECT_TRUE(kont == pelnaKont);
+}
+
+// COFNIJ 40 on 2020-01-20 moves the pair's last days back into 2019; the next pass
+// brings the days back into both files (the archives: forty days is more than the
+// day-by-day window) and ends where it was.
+TEST_F(Trasy, RollBackFortyDaysAcrossTheYearBoundary) {
+    const int dzien = DzienZDaty(2020, 1, 20);
+    ds::OpcjeSerwera o;
+    o.dzisiaj = dzien;
+    SerwerTestowy serwer(o);
+    Wybierz(serwer, "Fundusze");
+    ASSERT_EQ(Przebieg(serwer, Usluga(dzien), dzien)[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    const std::string dataDb = DataDb("Fundusze");
+    const std::string kont = Kont("Fundusze");
+    const auto przed = Naglowek("Fundusze");
+
+    auto w = CofnijDniMagazynu(dane / "Data/Fundusze/data.db", 40);
+    ASSERT_TRUE(w) << w.error();
+    const auto cofniety = Naglowek("Fundusze");
+    for (std::size_t s = 0; s < LiczbaUzytychSlotow(*przed); ++s) {
+        EXPECT_EQ(cofniety->wpisy[s].OstatniDzien, przed->wpisy[s].OstatniDzien - 40) << s;
+    }
+    EXPECT_LT(cofniety->wpisy[0].OstatniDzien, kPierwszyDzienMagazynu + kDniWBloku) << "back in 2019";
+    EXPECT_TRUE(test::U16(Kont("Fundusze"), 6) == przed->wpisy[0].OstatniDzien - 40) << "the continuation too";
+
+    const auto wyniki = Przebieg(serwer, Usluga(dzien), dzien);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_TRUE(wyniki[0].sukces) << host.Wszystko();
+    EXPECT_TRUE(host.Zawiera("Do Listy pobran : 1001")) << host.Wszystko();
+    EXPECT_EQ(Naglowek("Fundusze")->wpisy[0].OstatniDzien, przed->wpisy[0].OstatniDzien);
+    SprawdzZgodnosc("Fundusze", dzien);
+    EXPECT_TRUE(DataDb("Fundusze").substr(kRozmiarNaglowka) == dataDb.substr(kRozmiarNaglowka));
+    EXPECT_TRUE(Kont("Fundusze") == kont);
+}
+
+#ifdef TAMRISK_SZABLON_PRZY
+// The example portfolio of the PRZY template, valued on the default today of 2026 over a
+// store the engine built: its value is the units held times the 2026 prices the server
+// generated, and it is valued on the last 2026 quotation day.
+TEST_F(Trasy, TemplatePortfolioIsValuedOnA2026Day) {
+    SerwerTestowy serwer;
+    Wybierz(serwer, "Fundusze");
+    ASSERT_EQ(Przebieg(serwer, nullptr, dzis)[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    const auto portfele = katalog.path() / "portfele.db";
+    std::filesystem::copy_file(TAMRISK_SZABLON_PRZY, portfele);
+
+    OpcjePortfela opcje;
+    opcje.dzien = dzis;
+    opcje.json = true;
+    opcje.portfele = {1};
+    SrodowiskoPortfela srodowisko{dane, portfele, "", dzis};
+    std::ostringstream wyjscie, bledy;
+    ASSERT_EQ(WycenPortfele(opcje, srodowisko, wyjscie, bledy), 0) << bledy.str();
+    const std::string json = wyjscie.str();
+
+    // By hand: 1001 bought 1353.3835 and sold 500; 1002 bought 412.5413 and 150.2404.
+    const ds::Grupa* g = ds::ZnajdzGrupe(wzor, "Fundusze");
+    const auto ostatnie = [&](int lp) {
+        const auto& q = ds::ZnajdzInstrument(*g, lp)->notowania;
+        return *std::prev(std::upper_bound(q.begin(), q.end(), dzis,
+                                           [](int d, const ds::Notowanie& n) { return d < n.dzien; }));
+    };
+    const ds::Notowanie c1001 = ostatnie(1001);
+    const ds::Notowanie c1002 = ostatnie(1002);
+    EXPECT_GT(c1001.dzien, kOstatniDzienMagazynu);
+    // Units x 10000 times price x 10000 is a position's value x 10^8, exactly; each is
+    // rounded to four places (halves to even), then added up.
+    const auto pozycja = [](std::int64_t jednostki, std::int64_t cena) {
+        const std::int64_t x = jednostki * cena;
+        std::int64_t w = x / 10000;
+        const std::int64_t reszta = x % 10000;
+        if (reszta > 5000 || (reszta == 5000 && w % 2 != 0)) ++w;
+        return w;  // x 10000
+    };
+    const auto tekst = [](const char* pole, std::int64_t x10000) {
+        char t[64];
+        std::snprintf(t, sizeof t, "\"%s\":%lld.%04lld", pole, static_cast<long long>(x10000 / 10000),
+                      static_cast<long long>(x10000 % 10000));
+        return std::string(t);
+    };
+    const std::int64_t w1001 = pozycja(8533835, c1001.wartoscX10000);
+    const std::int64_t w1002 = pozycja(5627817, c1002.wartoscX10000);
+    for (const std::string& t : {tekst("wartosc", w1001 + w1002), tekst("wartosc", w1001), tekst("wartosc", w1002),
+                                 tekst("cena", c1001.wartoscX10000)}) {
+        EXPECT_NE(json.find(t), std::string::npos) << t << "\n" << json;
+    }
+    EXPECT_NE(json.find("\"dzienDanych\":\"" + DzienNaTekst(std::max(c1001.dzien, c1002.dzien)) + "\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"ostatniaData\":\"" + DzienNaTekst(c1001.dzien) + "\""), std::string::npos) << json;
+}
+#endif
+
 TEST_F(Trasy, EmptyIndexReplyMakesNoArchiveRequest) {
     SerwerTestowy serwer;
     Wybierz(serwer, "Akcje");
@@ -455,9 +641,9 @@ TEST_F(Trasy, IncrementalFetchThatStopsStillWritesTheDaysFetched) {
     ASSERT_GT(L, 0) << host.Wszystko();
     SprawdzZgodnosc("Akcje", L + 2);
     const auto n = Naglowek("Akcje");
-    const std::string plik = DataDb("Akcje");
+    const std::string plik = Kont("Akcje");  // the days of 2026
     for (std::size_t s = 0; s < LiczbaUzytychSlotow(*n); ++s) {
-        EXPECT_EQ(test::U32(plik, *OffsetWartosci(s, L + 3)), 0u) << n->wpisy[s].Nr;
+        EXPECT_EQ(test::U32(plik, *OffsetWartosci(s, L + 3, kZakresKontynuacji)), 0u) << n->wpisy[s].Nr;
     }
 }
 

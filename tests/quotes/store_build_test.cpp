@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/day.h"
 #include "engine/quotes/quotation_store.h"
 #include "store/data_db_format.h"
 #include "tests/quotes/quotes_support.h"
@@ -199,9 +200,13 @@ TEST(StoreBuild, KilledBuildLeavesThePreviousStoreReadable) {
         ASSERT_TRUE(ZbudujDataDb(m.kontekst, "G", ZbudujZip({{"5.txt", TekstWpisu({{"20130102", "1"}})}}), *n));
     }
     const std::string przed = test::readFile(tmp / "Data/G/data.db");
+    const std::string przedKont = test::readFile(tmp / "Data/G/data2020.db");
 
+    // Days on both sides of the year boundary: the pair is built together.
     std::vector<std::pair<std::string, std::string>> wpisy;
-    for (int i = 1; i <= 50; ++i) wpisy.push_back({std::to_string(i) + ".txt", TekstWpisu({{"20130102", "1"}})});
+    for (int i = 1; i <= 50; ++i) {
+        wpisy.push_back({std::to_string(i) + ".txt", TekstWpisu({{"20130102", "1"}, {"20261215", "2"}})});
+    }
     const std::string zip = ZbudujZip(wpisy);
 
     const pid_t dziecko = ::fork();
@@ -225,16 +230,21 @@ TEST(StoreBuild, KilledBuildLeavesThePreviousStoreReadable) {
     ASSERT_TRUE(WIFSIGNALED(stan) && WTERMSIG(stan) == SIGKILL);
 
     EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G"));  // the abandoned build
+    EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G", "data2020.db.nowy"));
     EXPECT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
+    EXPECT_EQ(test::readFile(tmp / "Data/G/data2020.db"), przedKont);
     Magazyn m(tmp.path());
     auto n = NowyNaglowek();
     ASSERT_TRUE(CzytajNaglowek(m.kontekst, "G", *n)) << m.log.Wszystko();
     EXPECT_EQ(n->wpisy[0].Nr, 5);
 
-    // The next build starts over and replaces it.
+    // The next build starts over and replaces both.
     ASSERT_TRUE(ZbudujDataDb(m.kontekst, "G", zip, *n));
     EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data.db"), 172032u + 50 * 43828u);
+    EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data2020.db"), 172032u + 50 * 43828u);
+    EXPECT_EQ(n->wpisy[49].OstatniDzien, DzienZDaty(2026, 12, 15));
     EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G", "data2020.db.nowy"));
 }
 
 TEST(StoreRead, DamagedStoresAreRefusedWithoutReadingPastTheEnd) {
@@ -369,6 +379,7 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
         ASSERT_TRUE(ZbudujDataDb(m.kontekst, "G", ZbudujZip(wpisyOd(1, 30, "1")), *n));
     }
     const std::string przed = test::readFile(tmp / "Data/G/data.db");
+    const std::string przedKont = test::readFile(tmp / "Data/G/data2020.db");
 
     // Every stored instrument replaced (each block zeroed first) and ten new ones.
     const std::string zip = ZbudujZip(wpisyOd(1, 40, "2"));
@@ -396,6 +407,7 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
 
     EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G"));  // the abandoned merge
     ASSERT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
+    ASSERT_EQ(test::readFile(tmp / "Data/G/data2020.db"), przedKont);
     Magazyn m(tmp.path());
     auto n = NowyNaglowek();
     ASSERT_TRUE(CzytajNaglowek(m.kontekst, "G", *n)) << m.log.Wszystko();
@@ -409,7 +421,9 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
     EXPECT_EQ(po.size(), przed.size() + 10 * 43828u);
     EXPECT_EQ(U32(po, *OffsetWartosci(0, 41276)), 20000u);
     EXPECT_EQ(U32(po, *OffsetWartosci(39, 41276)), 20000u);
+    EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data2020.db"), po.size());
     EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G", "data2020.db.nowy"));
 }
 
 }  // namespace

@@ -318,6 +318,43 @@ TEST_F(Usluga, RollBackWithoutANumberGoesBackOneDay) {
     EXPECT_TRUE(proces->CzekajNaLog("Polaczenie: 500 ms", 5s)) << proces->Log();
 }
 
+// A store with its continuation: 7's last day is 2020-01-20 in both files; COFNIJ 40
+// takes both back to 2019-12-11, and KASUJ marks the instrument in both.
+TEST_F(Usluga, RollBackAndDeleteActOnBothFilesOfThePair) {
+    UtworzAviva();
+    typDataDbHeader kont;
+    kont.wpisy[0].Nr = kDomyslnyDoSkasowania;  // no value after 2019
+    kont.wpisy[1] = {7, 43832, 43850, {}, 2000000, 1990000, 43849, 0};
+    std::string bajty = NaglowekNaBajty(kont);
+    bajty.resize(RozmiarPliku(2), '\0');
+    test::writeFile(dane / "Data/Aviva/data2020.db", bajty);
+    {
+        typDataDbHeader n = Aviva();
+        n.wpisy[1].OstatniDzien = 43850;
+        std::string d = test::readFile(dane / "Data/Aviva/data.db");
+        d.replace(0, kRozmiarNaglowka, NaglowekNaBajty(n));
+        test::writeFile(dane / "Data/Aviva/data.db", d);
+    }
+    Uruchom();
+    auto k = Klient();
+    ASSERT_TRUE(k.Wyslij("COFNIJ 40\r\n"));
+    ASSERT_TRUE(k.Plot());
+    auto kontPo = CzytajNaglowekPliku(dane / "Data/Aviva/data2020.db");
+    ASSERT_TRUE(kontPo) << kontPo.error();
+    EXPECT_EQ(Aviva().wpisy[1].OstatniDzien, 43810);
+    EXPECT_EQ(kontPo->wpisy[1].OstatniDzien, 43810);  // 2019-12-11
+    EXPECT_EQ(kontPo->wpisy[0].OstatniDzien, 0) << "an entry without values stays at 0";
+    EXPECT_EQ(Aviva().wpisy[0].OstatniDzien, 42960);
+
+    ASSERT_TRUE(k.Wyslij("KASUJ 7\r\n"));
+    ASSERT_TRUE(k.Plot());
+    kontPo = CzytajNaglowekPliku(dane / "Data/Aviva/data2020.db");
+    ASSERT_TRUE(kontPo) << kontPo.error();
+    EXPECT_EQ(Aviva().wpisy[1].Nr, 1);
+    EXPECT_EQ(kontPo->wpisy[1].Nr, 1);
+    EXPECT_EQ(kontPo->wpisy[0].Nr, kDomyslnyDoSkasowania);
+}
+
 TEST_F(Usluga, DeleteWithoutANumberRemovesTheDefaultInstrument) {
     UtworzAviva();
     Uruchom();

@@ -20,7 +20,7 @@ const PolaFormularza kInw{{"NR_ID", "NRID"}, {"c", "c"}};
 const PolaFormularza kIdx{{"GRP", "Fundusze"}, {"c", "c"}};
 const PolaFormularza kFiles{{"Beta", "0"}, {"c", "c"}};
 const PolaFormularza kDat{{"KAT", "Fundusze"}, {"FL", "0"}, {"c", "c"}};
-const PolaFormularza kPrf{{"KAT", "Fundusze"}, {"DAY", "20191203"}, {"c", "c"}};
+const PolaFormularza kPrf{{"KAT", "Fundusze"}, {"DAY", "20261210"}, {"c", "c"}};
 const PolaFormularza kZip{{"ID", "NRID"}, {"FILE", "Fundusze"}, {"c", "c"}};
 const PolaFormularza kDane{{"a", "1"}, {"FILE", "full"}, {"DIR", "Fundusze"}, {"c", "c"}};
 

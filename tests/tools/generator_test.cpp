@@ -53,7 +53,7 @@ TEST(DataServerCalendar, DayNumbersAndSessionDays) {
         {2019, 4, 22, 43577, false, "Easter Monday 2019"},
         {2019, 6, 20, 43636, false, "Corpus Christi 2019"},
         {2019, 12, 7, 43806, false, "a Saturday"},
-        {2019, 12, 3, 43802, true, "default today of the sample data"},
+        {2026, 12, 10, 46366, true, "default today of the sample data"},
         {2019, 1, 6, 43471, false, "Epiphany (a Sunday anyway)"},
         {2016, 1, 6, 42375, false, "Epiphany on a Wednesday"},
     };
@@ -146,10 +146,10 @@ TEST(DataServerGenerator, LongHistoryForTemplateInstrumentsAndCurrencies) {
         int krotkaOd;  // first quote of a short series
     };
     const Przypadek przypadki[] = {
-        {"default range", std::nullopt, ds::DzienZDaty(2000, 1, 3), ds::DzienZDaty(2016, 1, 4)},
-        {"from 2010", ds::DzienZDaty(2010, 1, 4), ds::DzienZDaty(2010, 1, 4), ds::DzienZDaty(2016, 1, 4)},
-        {"from mid-2018: nothing before the range", ds::DzienZDaty(2018, 6, 1), ds::DzienZDaty(2018, 6, 1),
-         ds::DzienZDaty(2018, 6, 1)},
+        {"default range", std::nullopt, ds::DzienZDaty(2000, 1, 3), ds::DzienZDaty(2024, 1, 2)},
+        {"from 2010", ds::DzienZDaty(2010, 1, 4), ds::DzienZDaty(2010, 1, 4), ds::DzienZDaty(2024, 1, 2)},
+        {"from mid-2025: nothing before the range", ds::DzienZDaty(2025, 6, 2), ds::DzienZDaty(2025, 6, 2),
+         ds::DzienZDaty(2025, 6, 2)},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.opis);
@@ -158,8 +158,8 @@ TEST(DataServerGenerator, LongHistoryForTemplateInstrumentsAndCurrencies) {
         const auto d = ds::Generuj(o);
         ASSERT_TRUE(d.ok()) << d.error();
         EXPECT_EQ(d->od, p.od.value_or(ds::kDomyslnyPoczatek));
-        EXPECT_EQ(d->do_, ds::DzienZDaty(2019, 12, 31));
-        EXPECT_EQ(d->dzisiaj, ds::DzienZDaty(2019, 12, 3)) << "four weeks left to reveal";
+        EXPECT_EQ(d->do_, ds::DzienZDaty(2027, 1, 7));
+        EXPECT_EQ(d->dzisiaj, ds::DzienZDaty(2026, 12, 10)) << "four weeks left to reveal";
         std::map<int, int> pierwszy;
         for (const auto& g : d->grupy) {
             for (const auto& i : g.instrumenty) {
@@ -214,7 +214,7 @@ TEST(DataServerGenerator, RefusesRangesOutsideTheStoreAndUnknownSize) {
     o.od = ds::DzienZDaty(1989, 12, 1);
     EXPECT_FALSE(ds::Generuj(o).ok());
     o.od.reset();
-    o.do_ = ds::DzienZDaty(2020, 1, 1);
+    o.do_ = ds::DzienZDaty(2049, 12, 31);  // past the continuation's last day
     EXPECT_FALSE(ds::Generuj(o).ok());
     o.do_.reset();
     o.rozmiar = "medium";

@@ -20,7 +20,7 @@ using namespace tamrisk::test;
 
 namespace {
 
-constexpr const char* kDzis = "2019-12-03";  // the sample data's default today
+constexpr const char* kDzis = "2026-12-10";  // the sample data's default today
 
 std::string Koncowka(const std::string& nazwa) { return "/Mody/PRO/" + nazwa; }
 
@@ -112,14 +112,14 @@ TEST(DataServer, EveryEndpointAnswersInItsFormat) {
     const auto dat = LinieCrLf(Tresc(port, "get_dat.php", Dat("Fundusze")));
     ASSERT_GE(dat.size(), 3u);
     EXPECT_EQ(dat[1], kDzis);
-    EXPECT_EQ(dat[0], "2019-11-03");
+    EXPECT_EQ(dat[0], "2026-11-10");
     for (std::size_t i = 2; i < dat.size(); ++i) {
         const auto p = Pola(dat[i]);
         ASSERT_GE(p.size(), 2u) << dat[i];
         EXPECT_NE(p[0].find('.'), std::string::npos) << dat[i];
         EXPECT_EQ(p[1].size(), 10u) << dat[i];
     }
-    const auto prf = Tresc(port, "get_prf.php", Prf("Fundusze", "20191203"));
+    const auto prf = Tresc(port, "get_prf.php", Prf("Fundusze", "20261210"));
     EXPECT_EQ(prf.substr(prf.size() - 2), "\r\n");
     EXPECT_EQ(LinieCrLf(prf).size(), dat.size() - 2) << "one get_prf line per get_dat instrument";
 
@@ -230,7 +230,7 @@ TEST(DataServer, DailyDataAgreesWithTheArchives) {
             ASSERT_EQ(jeden.size(), 1u);
             EXPECT_EQ(LinieArchiwum(jeden[0].dane), archiwum[nr]);
         }
-        for (const std::string dzien : {"20191203", "20191129", "20191111", "20191130"}) {
+        for (const std::string dzien : {"20261210", "20261204", "20261111", "20261128"}) {
             const auto prf = LinieCrLf(Tresc(port, "get_prf.php", Prf(grupa, dzien)));
             ASSERT_EQ(prf.size(), numery.size()) << dzien;
             int wartosci = 0;
@@ -244,10 +244,10 @@ TEST(DataServer, DailyDataAgreesWithTheArchives) {
                     EXPECT_EQ(Pola(prf[i]).at(0), it->second) << numery[i] << " " << dzien;
                 }
             }
-            if (dzien == "20191203" || dzien == "20191129") {
+            if (dzien == "20261210" || dzien == "20261204") {
                 EXPECT_GT(wartosci, 0) << dzien;
             }
-            if (dzien == "20191111" || dzien == "20191130") {
+            if (dzien == "20261111" || dzien == "20261128") {
                 EXPECT_EQ(wartosci, 0) << dzien << " is no session day";
             }
         }
@@ -259,18 +259,18 @@ TEST(DataServer, MovingTodayAddsExactlyOneDay) {
     ASSERT_GT(serwer.port(), 0);
     const int port = serwer.port();
     const auto przed = LinieCrLf(Tresc(port, "get_dat.php", Dat("Fundusze")));
-    const auto prfPrzed = LinieCrLf(Tresc(port, "get_prf.php", Prf("Fundusze", "20191204")));
+    const auto prfPrzed = LinieCrLf(Tresc(port, "get_prf.php", Prf("Fundusze", "20261211")));
     for (const auto& l : prfPrzed) EXPECT_EQ(l, "E") << "tomorrow is not served before it comes";
     const auto archPrzed = Archiwum(port, Full("Fundusze"));
 
     const auto sterowanie = Steruj(port, "/control/advance-day");
     EXPECT_EQ(sterowanie.status, 200);
-    EXPECT_EQ(sterowanie.cialo, "2019-12-04\n");
+    EXPECT_EQ(sterowanie.cialo, "2026-12-11\n");
 
     const auto po = LinieCrLf(Tresc(port, "get_dat.php", Dat("Fundusze")));
     ASSERT_EQ(po.size(), przed.size());
-    EXPECT_EQ(po[0], "2019-11-04");
-    EXPECT_EQ(po[1], "2019-12-04");
+    EXPECT_EQ(po[0], "2026-11-11");
+    EXPECT_EQ(po[1], "2026-12-11");
     int nowych = 0;
     for (std::size_t i = 2; i < po.size(); ++i) {
         const auto a = Pola(przed[i]);
@@ -278,11 +278,11 @@ TEST(DataServer, MovingTodayAddsExactlyOneDay) {
         EXPECT_EQ(a[0], b[0]) << "same instruments in the same order";
         if (a[1] != b[1]) {
             ++nowych;
-            EXPECT_EQ(b[1], "2019-12-04");
+            EXPECT_EQ(b[1], "2026-12-11");
         }
     }
     EXPECT_GT(nowych, 0);
-    const auto prfPo = LinieCrLf(Tresc(port, "get_prf.php", Prf("Fundusze", "20191204")));
+    const auto prfPo = LinieCrLf(Tresc(port, "get_prf.php", Prf("Fundusze", "20261211")));
     ASSERT_EQ(prfPo.size(), prfPrzed.size());
     EXPECT_EQ(std::count_if(prfPo.begin(), prfPo.end(), [](const std::string& l) { return l != "E"; }), nowych);
 
@@ -297,11 +297,11 @@ TEST(DataServer, MovingTodayAddsExactlyOneDay) {
         EXPECT_LE(nowe.size(), LinieArchiwum(a[i].dane).size() + 1);
     }
 
-    EXPECT_EQ(Steruj(port, "/control/today", "date=2019-12-10").cialo, "2019-12-10\n");
+    EXPECT_EQ(Steruj(port, "/control/today", "date=2026-12-17").cialo, "2026-12-17\n");
     const auto idx = Tresc(port, "LstIdx_portfele.php", {{"GRP", "Fundusze"}, {"c", "c"}});
     EXPECT_NE(idx.find("\n\r1021;Fundusze;1021;"), std::string::npos) << "the new fund appears once quoted";
     EXPECT_EQ(Steruj(port, "/control/advance-day", "days=0").status, 400);
-    EXPECT_EQ(Steruj(port, "/control/today", "date=2019-13-01").status, 400);
+    EXPECT_EQ(Steruj(port, "/control/today", "date=2026-13-01").status, 400);
 }
 
 TEST(DataServer, ProgramFilesListMatchesItsArchives) {

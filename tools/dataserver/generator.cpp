@@ -22,7 +22,7 @@ struct Szereg {
     int do_ = 0;
     double start = 100.0;
     double zmiennosc = 0.01;  // daily standard deviation of the log return
-    double dryf = 0.0002;
+    double dryf = 0.03;       // yearly growth of the trend the series keeps near to
     int miejsca = 2;
     char separator = '.';
     std::string_view koniecLinii = "\r\n";
@@ -83,12 +83,23 @@ Seria SeriaNotowan(Losowe& los, const std::string& tck, const Szereg& s) {
     const auto dni = static_cast<std::size_t>(std::max(0, s.do_ - s.od + 1));
     t.reserve(t.size() + dni * 5 / 7 * 60);
     w.notowania.reserve(dni * 5 / 7);
+    // The price keeps near a trend that grows by `dryf` a year: its log departure from
+    // the trend is pulled back by about a year's worth of sessions, so a long series
+    // ends within a few tens of percent of its trend, as a real fund's would, instead
+    // of wandering off by orders of magnitude.
+    constexpr double kSesjiWRoku = 252.0;
+    constexpr double kPowrot = 1.0 / kSesjiWRoku;
+    const double dryfSesji = std::log1p(s.dryf) / kSesjiWRoku;
+    double trend = std::log(s.start);
+    double odchylenie = 0.0;
     double v = s.start;
     bool pierwszy = true;
     for (int d = s.od; d <= s.do_; ++d) {
         if (!DzienSesyjny(d)) continue;
         const double poprzednia = v;
-        v *= std::exp(s.dryf + s.zmiennosc * los.Normalna());
+        trend += dryfSesji;
+        odchylenie = (1.0 - kPowrot) * odchylenie + s.zmiennosc * los.Normalna();
+        v = std::exp(trend + odchylenie);
         // The first day is always quoted so the series starts where the index says it does.
         if (!pierwszy && los.Szansa(s.brakDnia)) continue;
         pierwszy = false;
@@ -175,6 +186,11 @@ constexpr std::array<Rodzaj, 8> kRodzajeFunduszy = {{
 
 // 1001-1007 are the instruments of the PRZY template.
 constexpr int kOstatniFunduszSzablonu = 1007;
+// Their prices on 2000-01-03, near what the templates' operations paid (PRZY buys 1001 at
+// 7,39 in 2001 and 1002 at 12,12 in 2002; PRZN buys 30000001 at 8,12 in 2003), so the
+// example portfolios show gains a user would believe.
+constexpr std::array<double, 7> kCenyStartoweSzablonuPrzy = {6.8, 11.5, 9.0, 10.0, 8.0, 7.0, 10.0};
+constexpr std::array<double, 8> kCenyStartoweSzablonuPrzn = {7.0, 9.5, 8.5, 9.0, 10.0, 6.0, 8.0, 12.0};
 
 Grupa Fundusze(std::uint64_t ziarno, const Zakres& z) {
     Grupa g{1, "Fundusze", "FIO", "Fundusze inwestycyjne otwarte", 0, "1", {}};
@@ -187,8 +203,9 @@ Grupa Fundusze(std::uint64_t ziarno, const Zakres& z) {
         s.od = lp <= kOstatniFunduszSzablonu ? z.od : z.krotkiOd;
         s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
+        if (lp <= kOstatniFunduszSzablonu) s.start = kCenyStartoweSzablonuPrzy[static_cast<std::size_t>(k)];
         s.zmiennosc = rodzaj.zmiennosc;
-        s.dryf = rodzaj.zmiennosc * 0.02;
+        s.dryf = 0.02 + 2.0 * rodzaj.zmiennosc;
         s.separator = ',';
         s.brakDnia = 0.015;
         if (lp >= 1015 && lp <= 1020) s.od = z.krotkiOd + los.Calkowita(0, zakres / 2);
@@ -231,7 +248,7 @@ Grupa FunduszeZagraniczne(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 5.0 + 145.0 * los.Jednostajna();
         s.zmiennosc = 0.004 + 0.01 * los.Jednostajna();
-        s.dryf = 0.0001;
+        s.dryf = 0.03;
         s.miejsca = 4;
         s.koniecLinii = "\r";
         s.brakDnia = 0.02;
@@ -268,9 +285,10 @@ Grupa FunduszeSpecjalistyczne(std::uint64_t ziarno, const Zakres& z) {
         Szereg s;
         s.od = z.od;
         s.do_ = z.do_;
-        s.start = 8.0 + 42.0 * los.Jednostajna();
+        (void)los.Jednostajna();  // still drawn, so the draws after it stay the same
+        s.start = kCenyStartoweSzablonuPrzn[static_cast<std::size_t>(k)];
         s.zmiennosc = f.zmiennosc;
-        s.dryf = f.zmiennosc * 0.02;
+        s.dryf = 0.02 + 2.0 * f.zmiennosc;
         s.brakDnia = 0.01;
         const std::string nazwa(f.nazwa);
         g.instrumenty.push_back(Notowany(ziarno, lp, "SFIO" + std::to_string(k + 1), nazwa,
@@ -307,7 +325,7 @@ Grupa Akcje(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 2.0 + 300.0 * los.Jednostajna();
         s.zmiennosc = 0.015 + 0.015 * los.Jednostajna();
-        s.dryf = 0.0001;
+        s.dryf = 0.04;
         s.brakDnia = 0.004;
         s.swiece = true;
         s.wolumen = 1000.0 + 200000.0 * los.Jednostajna();
@@ -335,7 +353,7 @@ Grupa Indeksy(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = ix.start;
         s.zmiennosc = 0.011;
-        s.dryf = 0.0001;
+        s.dryf = 0.04;
         s.koniecLinii = "\r";
         s.brakDnia = 0.0;
         s.swiece = true;
@@ -406,7 +424,7 @@ Grupa FunduszeWszystkie(std::uint64_t ziarno, const Zakres& z) {
         s.do_ = z.do_;
         s.start = 10.0 + 290.0 * los.Jednostajna();
         s.zmiennosc = rodzaj.zmiennosc;
-        s.dryf = rodzaj.zmiennosc * 0.02;
+        s.dryf = 0.02 + 2.0 * rodzaj.zmiennosc;
         s.separator = ',';
         const std::string nazwa = std::string(kTowarzystwa[static_cast<std::size_t>(k) % kTowarzystwa.size()]) + " " +
                                   std::string(rodzaj.nazwa) + " " + std::to_string(k + 1);
@@ -464,9 +482,9 @@ Wynik<DanePrzykladowe> Generuj(const OpcjeGeneratora& opcje) {
     d.ziarno = opcje.ziarno;
     d.rozmiar = opcje.rozmiar;
     d.od = opcje.od.value_or(duzy ? kPierwszyDzienMagazynu : kDomyslnyPoczatek);
-    d.do_ = opcje.do_.value_or(kOstatniDzienMagazynu);
-    if (d.od < kPierwszyDzienMagazynu || d.do_ > kOstatniDzienMagazynu) {
-        return Blad{"zakres dni musi leżeć w 1990-01-01 .. 2019-12-31"};
+    d.do_ = opcje.do_.value_or(kDomyslnyKoniec);
+    if (d.od < kPierwszyDzienMagazynu || d.do_ > kOstatniDzienKontynuacji) {
+        return Blad{"zakres dni musi leżeć w 1990-01-01 .. 2049-12-30"};
     }
     if (d.do_ - d.od < 60) return Blad{"zakres dni musi obejmować co najmniej 60 dni"};
     // A few weeks before the end, so that an incremental update can be shown.

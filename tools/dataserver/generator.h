@@ -12,6 +12,10 @@ namespace tamrisk::dataserver {
 // The default first day of a small data set: the first session day of 2000, before every
 // operation and standing order of the portfolio templates (2001-2009).
 inline constexpr int kDomyslnyPoczatek = 36528;  // 2000-01-03
+// The default last day: four weeks after the default "today", 2026-12-10 (a Thursday, so
+// the next day brings quotes), so that an incremental update can still be shown by
+// advancing the day.
+inline constexpr int kDomyslnyKoniec = 46394;  // 2027-01-07
 // In a small data set the instruments outside the templates are quoted only over the last
 // this many calendar years of the range (from 1 January), which keeps the data, the
 // archives and the tests built on them small.
@@ -20,7 +24,7 @@ inline constexpr int kLataKrotkiejHistorii = 4;
 struct OpcjeGeneratora {
     std::uint64_t ziarno = 1;
     std::optional<int> od;   // default kDomyslnyPoczatek (small) or 1990-01-01 (large)
-    std::optional<int> do_;  // default 2019-12-31
+    std::optional<int> do_;  // default kDomyslnyKoniec
     std::string rozmiar = "small";  // "small" or "large"
 };
 
@@ -30,7 +34,7 @@ struct OpcjeGeneratora {
 //
 // Instrument numbers (Lp = PLK), fixed so portfolio templates can name them. "Long" series
 // start at the first day of the range; "short" ones (small size only) at 1 January of the
-// fourth year before the range's end (2016-01-01 by default), or the first day when later.
+// fourth year before the range's end (2024-01-01 by default), or the first day when later.
 //   Fundusze      1001-1020 funds (2 decimals, "," in the archive lines); 1001-1007 (the PRZY
 //                 template's) long, the others short; 1015-1020 start later; 1021 a new fund
 //                 whose first quote is 5 days after the default "today"; 1022 a fund whose

@@ -13,6 +13,7 @@ namespace tamrisk::dataserver {
 // depend on the client's day helpers it is meant to test.
 inline constexpr int kPierwszyDzienMagazynu = 32874;  // 1990-01-01
 inline constexpr int kOstatniDzienMagazynu = 43830;   // 2019-12-31
+inline constexpr int kOstatniDzienKontynuacji = 54787;  // 2049-12-30, the last day the continuation holds
 
 int DzienZDaty(int rok, int miesiac, int dzien);
 struct Data {

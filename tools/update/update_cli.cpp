@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kPomoc =
     "Użycie: tamrisk-update [opcje]                 jeden przebieg aktualizacji\n"
-    "        tamrisk-update --list [--watch ...]    pobiera listę inwestycji do LstGrp\n"
+    "        tamrisk-update --list [--watch ...]    pobiera listę inwestycji do LstGrp (z ostatnim dniem notowań grupy)\n"
     "        tamrisk-update --watch all|NAZWA...    wybiera obserwowane grupy\n"
     "Opcje:\n"
     "  --root KATALOG        katalog danych (domyślnie $TAMRISK_ROOT/var/lib/Tamrisk/)\n"
@@ -216,10 +216,17 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
                 return 2;
             }
         }
-        auto t = baza->Zapytanie("SELECT Name, G3, WL FROM LstGrp ORDER BY G3");
+        // Each group with the newest quotation day its store holds, as the index shows it.
+        auto t = baza->Zapytanie(
+            "SELECT l.Name AS Name, l.G3 AS G3, l.WL AS WL, "
+            "(SELECT max(i.R10) FROM Indeks i WHERE i.GRP = l.Name AND i.R10 <> '') AS R10 "
+            "FROM LstGrp l ORDER BY l.G3");
         if (t) {
-            for (t->Pierwszy(); !t->Eof(); t->Nastepny())
-                out << (t->Pole("WL") == "1" ? "* " : "  ") << t->Pole("Name") << "\t" << t->Pole("G3") << "\n";
+            for (t->Pierwszy(); !t->Eof(); t->Nastepny()) {
+                out << (t->Pole("WL") == "1" ? "* " : "  ") << t->Pole("Name") << "\t" << t->Pole("G3");
+                if (const std::string dzien = t->Pole("R10"); !dzien.empty()) out << "\t" << dzien;
+                out << "\n";
+            }
         }
         return kod;
     }
