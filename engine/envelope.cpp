@@ -31,6 +31,11 @@ bool RowneBezWielkosciLiter(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string WycinekDoLogu(std::string_view tekst) {
+    if (tekst.size() <= kMaksWycinkaLogu) return std::string(tekst);
+    return std::string(tekst.substr(0, kMaksWycinkaLogu)) + "... (" + std::to_string(tekst.size()) + " bajtów)";
+}
+
 bool SprawdzMD5(std::string_view odpowiedz, int numer, const LogSkrotu& log) {
     if (odpowiedz.empty()) return false;
 
@@ -57,7 +62,7 @@ bool SprawdzMD5(std::string_view odpowiedz, int numer, const LogSkrotu& log) {
     if (log) {
         log("CRC ERROR !! Length=" + std::to_string(dane.size()) + " Nr: " + std::to_string(numer));
         std::string linia = "MD5 Err : \r";
-        linia.append(dane);
+        linia.append(WycinekDoLogu(dane));
         linia.append("\rZdalna :").append(zdalna).append("#\rLokalna :").append(lokalna);
         log(linia);
     }
@@ -69,16 +74,24 @@ WynikRozbicia RozbijOdpowiedz(std::string_view tekst) {
     wynik.tabela.emplace_back();
     std::string bufor;
     bool wierszZamkniety = false;
+    std::size_t pola = 0;
+    auto zaDuzo = [&wynik] {
+        wynik = WynikRozbicia{};
+        wynik.zaDuzo = true;
+        return wynik;
+    };
 
     for (std::size_t i = 0; i < tekst.size(); ++i) {
         const char znak = tekst[i];
         // Any character after a row's end opens the next row, even one that is
         // skipped below; so "LF CR" at the very end leaves no trailing empty row.
         if (wierszZamkniety) {
+            if (wynik.tabela.size() >= kMaksWierszyOdpowiedzi) return zaDuzo();
             wynik.tabela.emplace_back();
             wierszZamkniety = false;
         }
         if (znak == ';') {
+            if (++pola > kMaksPolOdpowiedzi) return zaDuzo();
             wynik.tabela.back().push_back(std::move(bufor));
             bufor.clear();
         } else if (znak == '\r' && i > 0 && tekst[i - 1] == '\n') {

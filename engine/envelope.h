@@ -18,7 +18,15 @@ struct WynikRozbicia {
     TabelaOdpowiedzi tabela;
     // True when at least one row ended by LF CR held at least one field.
     bool saPola = false;
+    // True when the text held more rows or fields than any real reply: the table is
+    // then empty and saPola false (a hostile ";;;;" reply would otherwise become a
+    // string per byte, many times the reply's size in memory).
+    bool zaDuzo = false;
 };
+
+// Bounds of a split reply: a whole group's index holds some thousand rows of 30 fields.
+inline constexpr std::size_t kMaksWierszyOdpowiedzi = 200000;
+inline constexpr std::size_t kMaksPolOdpowiedzi = 2000000;
 
 // Everything before the first "<END>"; a reply without it (every "ERR : " result
 // included) becomes empty, which the digest check then refuses.
@@ -30,6 +38,11 @@ std::string UsunLinieSkrotu(std::string_view odpowiedz);
 // Receives the digest check's diagnostic lines. Empty when nobody logs them
 // (the wizard's copy, or the engine with detail logging off).
 using LogSkrotu = std::function<void(const std::string&)>;
+
+// A reply's text as a log line may carry it: the first kMaksWycinkaLogu bytes, then
+// "... (N bajtów)" when there is more. A hostile reply must not become a log of its size.
+inline constexpr std::size_t kMaksWycinkaLogu = 1024;
+std::string WycinekDoLogu(std::string_view tekst);
 
 // Digest check of a reply already cut at "<END>". Only an empty reply is refused:
 // a mismatching digest is logged and the reply is still accepted, because the

@@ -25,10 +25,14 @@ struct UstawieniaPolaczenia {
 // is not a whole number from 0 to 65535 gives 8080.
 std::uint16_t PortProxyZTekstu(std::string_view tekst);
 
+inline constexpr std::uint64_t kDomyslnyLimitTekstuMB = 16;
+
 // Upper bounds for a reply kept in memory or written to disk: a reply larger than
 // the limit fails the request instead of exhausting memory or disk.
 struct LimityOdpowiedzi {
-    std::uint64_t tekst = 256ull << 20;     // text envelopes: lists and indexes are a few MB
+    // Text envelopes: the largest, a whole group's index, is a few MB. The programs
+    // take it from the MaxTextReplyMB setting (platform/build_settings.h).
+    std::uint64_t tekst = kDomyslnyLimitTekstuMB << 20;
     std::uint64_t archiwum = 2ull << 30;    // quotation and program archives
 };
 

@@ -4,6 +4,7 @@
 // connection, its log, its request client, the data root and the user's formats,
 // and the whole-index list. One per engine object; nothing here is global.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "common/locale_formats.h"
 #include "common/log.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/envelope.h"
 #include "engine/host_silnika.h"
 #include "engine/klient_serwera.h"
@@ -43,6 +45,8 @@ struct KontekstSilnika {
     ListaIndeksu listaIndeksu;
     // `OpoznienieNastepnego`: milliseconds until the next scheduled pass.
     std::int32_t opoznienieNastepnego = Ms(kNastepnyPrzebieg);
+    // How long a write to a group's store waits for another writer (BlokadaMagazynu).
+    std::chrono::milliseconds czasNaMagazyn = kCzasNaBlokadeMagazynu;
 
     bool szczegolowy() const { return log.szczegolowy(); }
     bool mierzony() const { return log.szczegolowy() || log.czasow(); }

@@ -38,15 +38,17 @@ ListaDzienna CzytajListeDzienna(std::string_view payload) {
             wynik.ostatniDzienDzienny = TekstNaDzien(linia);
             continue;
         }
-        const auto sr1 = linia.find(';');
-        if (sr1 == std::string_view::npos) continue;
-        const auto sr2 = linia.find(';', sr1 + 1);
-        if (sr2 == std::string_view::npos) continue;
-        const std::string_view pierwsze = linia.substr(0, sr1);
+        // Line n of the list is column n of every get_prf.php day: an unreadable line
+        // keeps its place with no instrument, so the columns after it stay their own.
         DzienInstrumentu d;
-        d.nr = LiczbaLubZero(pierwsze.substr(0, pierwsze.find('.')));
-        d.dzien = TekstNaDzien(linia.substr(sr1 + 1, sr2 - sr1 - 1));
         d.linia = Cp1250NaUtf8(linia);
+        const auto sr1 = linia.find(';');
+        const auto sr2 = sr1 == std::string_view::npos ? sr1 : linia.find(';', sr1 + 1);
+        if (sr2 != std::string_view::npos) {
+            const std::string_view pierwsze = linia.substr(0, sr1);
+            d.nr = LiczbaLubZero(pierwsze.substr(0, pierwsze.find('.')));
+            d.dzien = TekstNaDzien(linia.substr(sr1 + 1, sr2 - sr1 - 1));
+        }
         wynik.instrumenty.push_back(std::move(d));
     }
     return wynik;

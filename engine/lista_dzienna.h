@@ -15,7 +15,7 @@ namespace tamrisk {
 std::string PobierzDAT(KontekstSilnika& k, const std::string& grupa);
 
 struct DzienInstrumentu {
-    std::int32_t nr = 0;  // digits before the first "." of the first field; 0 when not a number
+    std::int32_t nr = 0;  // digits before the first "." of the first field; 0 when not a number or unreadable
     int dzien = 0;        // the second field read as a day text
     std::string linia;    // the line as received, for the log
 };
@@ -26,8 +26,8 @@ struct ListaDzienna {
     std::vector<DzienInstrumentu> instrumenty;
 };
 
-// Lines end with CR LF; a last line without it is ignored, as is an instrument line
-// without its two ";"-terminated fields.
+// Lines end with CR LF; a last line without it is ignored. An instrument line without
+// its two ";"-terminated fields keeps its place with number 0 and day 0 (no instrument).
 ListaDzienna CzytajListeDzienna(std::string_view payload);
 
 }  // namespace tamrisk

@@ -65,11 +65,15 @@ void TPobieracz::Cialo() {
     opoznienie_ = opoznienie;
     if (mierzony) log.ZapiszLog("<P>Thread " + std::to_string(kRozmiarNaglowka));
     try {
+        // A pass never converts the file: other connections (the service's, the
+        // tray's) may be open to it.
         auto baza = OtworzUstawieniaSilnika(SciezkaBazyUstawien(konfiguracja_.katalogDanych),
-                                            konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze);
+                                            konfiguracja_.hasloBazy, konfiguracja_.szyfrujBaze,
+                                            ZmianaSzyfrowania::Pomin);
         if (baza) {
             KontekstSilnika k{*baza, log, klient, host_, konfiguracja_.katalogDanych,
                               formaty, {}, Ms(kNastepnyPrzebieg)};
+            k.czasNaMagazyn = konfiguracja_.czasNaMagazyn;
             if (konfiguracja_.aktualizacjaAutomatyczna) {
                 PobierzLstInw(k);
             } else if (log.szczegolowy()) {
@@ -140,11 +144,10 @@ void TPobieracz::PobierzLstInw(KontekstSilnika& k) {
 
         if (zaktualizowane_.size() > 1) {
             k.host.ZaktualizowaneGrupy(zaktualizowane_);
+            // A "#"-list: every entry, the heading line included, ends with its "#"
+            // (the tray ignores text after the last one).
             std::string polaczone;
-            for (std::size_t i = 1; i < zaktualizowane_.size(); ++i) {
-                if (i > 1) polaczone += "#";
-                polaczone += zaktualizowane_[i];
-            }
+            for (const std::string& wpis : zaktualizowane_) polaczone += wpis + "#";
             k.host.PokazURL(5, polaczone);
         }
     } catch (const std::exception& e) {

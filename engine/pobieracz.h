@@ -22,6 +22,7 @@
 
 #include "common/clock.h"
 #include "common/locale_formats.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/host_silnika.h"
 #include "engine/opoznienia.h"
 #include "engine/konfiguracja_polaczenia.h"
@@ -46,9 +47,11 @@ struct KonfiguracjaPobieracza {
     // Plain values the host reads from its settings (the engine reads no registry).
     std::string hostSerwera;   // `DataServer`: "host" or "host:port"
     std::string hasloBazy;     // `DbPassPhrase`
-    bool szyfrujBaze = false;  // "Encrypt" == "1"
+    bool szyfrujBaze = false;  // "Encrypt" == "1"; the pass opens the file as it is, never converts
     LimityOdpowiedzi limity;
     std::chrono::milliseconds ciszaMaks{kCiszaMaks};
+    // How long a write to a group's store waits for another program writing it.
+    std::chrono::milliseconds czasNaMagazyn = kCzasNaBlokadeMagazynu;
 
     // The user's formats; when empty they are read from the process locale on the
     // engine thread at the start of the pass.

@@ -1,6 +1,7 @@
 #include "engine/pobierz_dane_new.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/index_sync.h"
 #include "engine/opoznienia.h"
@@ -33,8 +34,32 @@ bool TrasyDanych::PobierzWszystkieDane(KontekstSilnika& k, const std::string& ro
 
 namespace {
 
+// InstrumentONumerze over a number index built once: the lines of a large reply are
+// matched in constant time each, not by a search through the whole list (which made
+// a long get_dat or index reply cost time by the square of its length). The list
+// must change only through this object while it is in use.
+class InstrumentyPoNumerze {
+public:
+    explicit InstrumentyPoNumerze(std::vector<DaneArray>& lista) : lista_(lista) {
+        for (std::size_t i = 0; i < lista_.size(); ++i) pozycje_.try_emplace(lista_[i].Nr, i);
+    }
+    DaneArray& operator()(std::int32_t nr) {
+        const auto [it, nowy] = pozycje_.try_emplace(nr, lista_.size());
+        if (nowy) {
+            lista_.push_back(DaneArray{});
+            lista_.back().Nr = nr;
+        }
+        return lista_[it->second];
+    }
+
+private:
+    std::vector<DaneArray>& lista_;
+    std::unordered_map<std::int32_t, std::size_t> pozycje_;
+};
+
 // Turns index list lines "PLK;DO;ZIP;OD;G7;" into the instrument list.
 void InstrumentyZListy(const std::vector<std::string>& linie, std::vector<DaneArray>& instrumenty) {
+    InstrumentyPoNumerze instrument(instrumenty);
     for (const auto& linia : linie) {
         std::vector<std::string> pola;
         std::size_t p = 0;
@@ -45,7 +70,7 @@ void InstrumentyZListy(const std::vector<std::string>& linie, std::vector<DaneAr
             p = s + 1;
         }
         pola.resize(5);
-        auto& d = InstrumentONumerze(instrumenty, LiczbaLubZero(pola[0]));
+        auto& d = instrument(LiczbaLubZero(pola[0]));
         d.DataArch = DoDnia(TekstNaDzien(pola[1]));
         d.PlikZip = pola[2];
         d.OdDniaSerw = DoDnia(TekstNaDzien(pola[3]));
@@ -129,9 +154,10 @@ WynikGrupy PobierzDaneGrupy(KontekstSilnika& k, TrasyDanych& trasy, StanGrupy& s
         return KoniecGrupy("CRC Error - Pobieranie DAT");
     }
     stan.listaDzienna = CzytajListeDzienna(dat);
+    InstrumentyPoNumerze instrument(stan.instrumenty);
     for (const auto& d : stan.listaDzienna.instrumenty) {
         k.LogujSz("Index_Z_Serwera : " + d.linia);
-        InstrumentONumerze(stan.instrumenty, d.nr).DataSerw = DoDnia(d.dzien);
+        instrument(d.nr).DataSerw = DoDnia(d.dzien);
     }
 
     auto naglowek = trasy.CzytajNaglowek(k, grupa);
@@ -149,7 +175,7 @@ WynikGrupy PobierzDaneGrupy(KontekstSilnika& k, TrasyDanych& trasy, StanGrupy& s
     for (const auto& wpis : naglowek->wpisy) {
         if (wpis.Nr <= 0) break;
         k.LogujSz(std::to_string(wpis.Nr));
-        auto& d = InstrumentONumerze(stan.instrumenty, wpis.Nr);
+        auto& d = instrument(wpis.Nr);
         d.OdDniaLokal = wpis.PierwszyDzien;
         d.DataLokal = wpis.OstatniDzien;
     }

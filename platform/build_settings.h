@@ -3,6 +3,7 @@
 // Settings of the build: values under the product key of the machine root,
 // each with a compiled-in default used when the value is missing or empty.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,11 @@ inline constexpr std::string_view kDomyslnyKatalogWzorcow = "/usr/share/tamrisk/
 // The database pass phrase (its default lives with the database code).
 inline constexpr std::string_view kUstawienieHasloBazy = "DbPassPhrase";
 
+// The largest text reply accepted from the data server, in MiB (1 to 1024); the
+// real endpoints stay far below the default.
+inline constexpr std::string_view kUstawienieLimitTekstu = "MaxTextReplyMB";
+inline constexpr std::string_view kDomyslnyLimitTekstu = "16";
+
 // The machine-root value `nazwa` of the product key, or its default when missing
 // or empty. Names without a compiled-in default give the stored value as it is.
 std::string UstawienieKompilacji(const InterfejsRejestru& rejestr, std::string_view nazwa);
@@ -47,6 +53,9 @@ std::string SerwerDanych(const InterfejsRejestru& rejestr);
 std::string SerwerDns(const InterfejsRejestru& rejestr);
 std::string StronaWww(const InterfejsRejestru& rejestr);
 std::string HasloBazy(const InterfejsRejestru& rejestr);
+// kUstawienieLimitTekstu in bytes; a value that is not a whole number from 1 to 1024
+// gives the default.
+std::uint64_t LimitOdpowiedziTekstowej(const InterfejsRejestru& rejestr);
 std::string NazwaStrony(const InterfejsRejestru& rejestr);
 std::string StronaInstrukcji(const InterfejsRejestru& rejestr);
 std::string AdresPomocy(const InterfejsRejestru& rejestr);

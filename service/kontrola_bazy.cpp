@@ -4,6 +4,8 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <sqlcipher/sqlite3.h>
 
 #include "store/opening.h"
@@ -46,6 +48,13 @@ bool Przenies(const fs::path& z, const fs::path& do_) {
     if (ec) return false;
     fs::remove(z, ec);
     return true;
+}
+
+// The library's own texts for a file that is not a database and for a corrupt one;
+// every other opening failure says nothing about the file's contents.
+bool OznakaUszkodzenia(const std::string& blad) {
+    return blad.find(sqlite3_errstr(SQLITE_NOTADB)) != std::string::npos ||
+           blad.find(sqlite3_errstr(SQLITE_CORRUPT)) != std::string::npos;
 }
 
 void Loguj(const UstawieniaKontroli& u, std::string_view linia) {
@@ -116,14 +125,25 @@ Wynik<BazaPoKontroli> OtworzZKontrola(const UstawieniaKontroli& u) {
     auto otworz = [&]() { return OtworzUstawieniaSilnika(plik, u.haslo, u.szyfruj); };
 
     auto baza = otworz();
+    // Busy after both probes, cannot open, an I/O error: nothing is known about the
+    // file's contents, so it is tried again and then left where it is.
+    for (int proba = 1; !baza && !OznakaUszkodzenia(baza.error()) && proba < u.probyOtwarcia; ++proba) {
+        Loguj(u, "Nie otworzylem bazy ustawien (proba " + std::to_string(proba) + "): " + baza.error());
+        std::this_thread::sleep_for(u.przerwaMiedzyProbami);
+        baza = otworz();
+    }
     std::string odpowiedz;
     WynikSprawdzenia werdykt;
     if (baza) {
         werdykt = SprawdzIntegralnosc(*baza, &odpowiedz);
-    } else {
-        // Opens neither with nor without the key: unreadable.
+    } else if (fs::exists(plik, ec) && OznakaUszkodzenia(baza.error())) {
+        // Not a database, or a corrupt one, with and without the key: damaged.
         odpowiedz = baza.error();
-        werdykt = fs::exists(plik, ec) ? WynikSprawdzenia::Uszkodzona : WynikSprawdzenia::NieWykonano;
+        werdykt = WynikSprawdzenia::Uszkodzona;
+    } else {
+        Loguj(u, "Baza ustawien zajeta lub nieczytelna, zostawiona na miejscu: " + baza.error());
+        return Blad{"baza ustawień zajęta lub nieczytelna (" + baza.error() + "), zostawiona na miejscu: " +
+                    plik.string()};
     }
 
     if (werdykt == WynikSprawdzenia::Ok) {

@@ -7,8 +7,8 @@
 // - the copy is refreshed only from a database whose check answered "ok": a check
 //   that could not run says nothing about the file, and copying it would replace a
 //   good copy with a possibly broken one;
-// - a damaged file (check not "ok", or a file that opens neither with nor without
-//   the key) is moved aside as Backup/Err_<stamp>.db together with its rollback
+// - a damaged file (check not "ok", or a file that the library calls not a database
+//   or corrupt with and without the key) is moved aside as Backup/Err_<stamp>.db together with its rollback
 //   journal, then replaced by the copy, or by a new empty database when there is
 //   none, so the service always ends with a usable database and nothing is lost;
 // - every copy is written to a temporary file and renamed into place; the copy of
@@ -17,6 +17,7 @@
 //
 // Threading: runs on the service's main thread before anything else uses the file.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -55,6 +56,10 @@ struct UstawieniaKontroli {
     bool szyfruj = false;                 // "Encrypt" == "1"
     ZegarLokalny zegar = TerazLokalnie;
     std::function<void(std::string_view)> log;  // one diagnostic line; may be empty
+    // Openings tried, with this pause between them, before a file that is busy or
+    // cannot be read (but is not shown to be damaged) ends the start-up.
+    int probyOtwarcia = 3;
+    std::chrono::milliseconds przerwaMiedzyProbami{1000};
 };
 
 struct BazaPoKontroli {
@@ -63,7 +68,8 @@ struct BazaPoKontroli {
 };
 
 // Steps 2 to 4 of the start-up: the file attribute, the opening with the key and
-// the "Encrypt" conversion, the check and the copy or restore. Fails only when not
+// the "Encrypt" conversion, the check and the copy or restore. Fails when the file
+// stays busy or unreadable through every try (it is left where it is), or when not
 // even a new database can be opened.
 Wynik<BazaPoKontroli> OtworzZKontrola(const UstawieniaKontroli& u);
 

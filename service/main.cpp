@@ -101,8 +101,13 @@ int main(int argc, char** argv) {
     k.log = Wypisz;
     tamrisk::TUsluga usluga(k, rejestr);
 
-    // Stop: give a running pass up to 3 s, so the whole stop stays under 5 s.
-    auto zakoncz = [&usluga](int kod) {
+    // Stop: give a running pass up to 3 s, so the whole stop stays under 5 s. It runs
+    // once: the stop serves events while it waits, and a second signal (or an error)
+    // arriving then must not start it again.
+    bool zatrzymywana = false;
+    auto zakoncz = [&usluga, &zatrzymywana](int kod) {
+        if (zatrzymywana) return;
+        zatrzymywana = true;
         if (!usluga.Zakoncz(std::chrono::milliseconds(3000))) {
             Wypisz("przebieg przerwany");
             std::fflush(nullptr);
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
     QObject::connect(&sygnaly, &QSocketNotifier::activated, &app, [&] {
         char b;
         [[maybe_unused]] auto n = ::read(gPotokSygnalow[0], &b, 1);
-        Wypisz("zatrzymuję usługę");
+        if (!zatrzymywana) Wypisz("zatrzymuję usługę");
         zakoncz(0);
     });
     QObject::connect(&usluga, &tamrisk::TUsluga::blad, &app, [&](const QString& komunikat) {

@@ -8,6 +8,7 @@
 
 #include "common/day.h"
 #include "common/locale_formats.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/opoznienia.h"
 #include "engine/pobieracz.h"
 #include "engine/quotes/trasy_magazynu.h"
@@ -123,6 +124,15 @@ void TUsluga::Inicjalizacja() {
     }
     katalogInstalacji_ = KatalogInstalacji(rejestr_, konfiguracja_.katalogProgramuDomyslny);
 
+    // Held for the service's life: tools that find it held leave settings.db's
+    // encryption alone, since this process keeps a connection to the file.
+    auto obecnosc = BlokadaPliku::Zajmij(PlikBlokadyUslugi(d), std::chrono::milliseconds(0));
+    if (!obecnosc) {
+        emit blad(QString::fromStdString("Inna usługa AktSRV używa tego katalogu danych: " + obecnosc.error()));
+        return;
+    }
+    obecnosc_.emplace(std::move(*obecnosc));
+
     UstawieniaKontroli uk;
     uk.katalogDanych = d;
     uk.haslo = HasloBazy(rejestr_);
@@ -200,6 +210,7 @@ void TUsluga::StartPass(bool reczny) {
     k.logSzczegolowy = true;
     k.logCzasow = true;
     k.hasloBazy = HasloBazy(rejestr_);
+    k.limity.tekst = LimitOdpowiedziTekstowej(rejestr_);
     k.szyfrujBaze = CzytajRejestr(rejestr_, "Encrypt") == "1";
     k.formaty = formaty;
 
@@ -222,7 +233,8 @@ void TUsluga::StartPass(bool reczny) {
 }
 
 void TUsluga::PrzebiegZakonczony() {
-    if (!watek_.joinable() || !host_ || !host_->zakonczony) return;
+    // While stopping, Zakoncz joins the engine thread itself.
+    if (konczy_ || !watek_.joinable() || !host_ || !host_->zakonczony) return;
     watek_.join();
     host_.reset();
     Loguj("Przebieg: koniec");
@@ -294,13 +306,26 @@ void TUsluga::ForceFullCheck() {
     baza_->WykonajSQL("Update Indeks SET R10='2011-10-10', R7='0', R8='0'");
 }
 
+std::optional<BlokadaMagazynu> TUsluga::ZablokujMagazynPolecenia(const Wynik<fs::path>& plik, std::string_view polecenie) {
+    if (!plik) return std::nullopt;
+    // Another program (tamrisk-update, the setup program) may be writing the store. The
+    // command runs on the main thread, so it waits only briefly and is then dropped.
+    auto blokada = ZajmijMagazyn(plik->parent_path(), kCzasNaBlokadeUslugi);
+    if (!blokada) {
+        Loguj(std::string(polecenie) + " pominięte: " + blokada.error());
+        return std::nullopt;
+    }
+    return std::move(*blokada);
+}
+
 void TUsluga::RollBackDays(std::int64_t dni) {
     if (PrzebiegTrwa()) {
         poPrzebiegu_.push_back([this, dni] { RollBackDays(dni); });
         return;
     }
     auto plik = SciezkaDataDb(konfiguracja_.katalogDanych, kGrupaAviva);
-    if (plik) {
+    auto blokada = ZablokujMagazynPolecenia(plik, "COFNIJ");
+    if (blokada) {
         auto w = CofnijDniMagazynu(*plik, dni);
         if (!w) {
             Loguj("COFNIJ: " + w.error());
@@ -322,7 +347,8 @@ void TUsluga::DeleteInstrument(std::int64_t id) {
         return;
     }
     auto plik = SciezkaDataDb(konfiguracja_.katalogDanych, kGrupaAviva);
-    if (plik) {
+    auto blokada = ZablokujMagazynPolecenia(plik, "KASUJ");
+    if (blokada) {
         auto w = KasujInstrumentMagazynu(*plik, id);
         if (!w) {
             Loguj("KASUJ: " + w.error());
@@ -380,6 +406,9 @@ std::string TUsluga::DataICzas() {
 // --- stop -------------------------------------------------------------------------
 
 bool TUsluga::Zakoncz(std::chrono::milliseconds limit) {
+    // Once only: the wait below serves events, and whatever they start must not stop
+    // the service a second time (joining a thread the first stop already joined).
+    if (konczy_) return !watek_.joinable();
     konczy_ = true;
     initTimer_.stop();
     polaczenie_.stop();
@@ -395,7 +424,7 @@ bool TUsluga::Zakoncz(std::chrono::milliseconds limit) {
             if (!host_->zakonczony) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (host_->zakonczony) {
-            watek_.join();
+            if (watek_.joinable()) watek_.join();
         } else {
             wolny = false;
         }

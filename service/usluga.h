@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/blokada_magazynu.h"
 #include "engine/opoznienia.h"
 #include "platform/registry.h"
 #include "service/dns.h"
@@ -54,6 +55,10 @@ struct KonfiguracjaUslugi {
 };
 
 class HostUslugi;
+
+// How long COFNIJ and KASUJ wait for another program writing the store: they run on
+// the main thread, which must keep serving clients.
+inline constexpr std::chrono::milliseconds kCzasNaBlokadeUslugi{3000};
 
 // How a pass ended, gathered on the engine thread when it reports its end.
 struct PodsumowaniePrzebiegu {
@@ -112,6 +117,10 @@ private:
     void ForceFullCheck();
     void ApplySettings();
     void SendSettings();
+    // The writer's lock of the store behind `plik` for COFNIJ/KASUJ; none (with a log
+    // line naming `polecenie`) when there is no such store or another writer keeps it.
+    std::optional<BlokadaMagazynu> ZablokujMagazynPolecenia(const Wynik<std::filesystem::path>& plik,
+                                                            std::string_view polecenie);
     void RollBackDays(std::int64_t dni);
     void DeleteInstrument(std::int64_t id);
     void SetGroupWatched(const std::string& nazwa, bool wlacz);
@@ -145,6 +154,7 @@ private:
     bool zaleglyReczny_ = false;        // ... and one of the orders was manual
     std::vector<std::function<void()>> poPrzebiegu_;  // changes waiting for the end of the pass
     bool konczy_ = false;
+    std::optional<BlokadaPliku> obecnosc_;  // PlikBlokadyUslugi, held while the service runs
 };
 
 }  // namespace tamrisk

@@ -1,5 +1,6 @@
 #include "store/data_db.h"
 
+#include <cctype>
 #include <span>
 #include <string>
 
@@ -9,6 +10,18 @@ bool ProstaNazwaPliku(std::string_view nazwa) {
     if (nazwa.empty() || nazwa == "." || nazwa == "..") return false;
     for (char c : nazwa) {
         if (c == '/' || c == '\0') return false;
+    }
+    return true;
+}
+
+bool NazwaArchiwumZip(std::string_view nazwa) {
+    constexpr std::string_view kZip = ".zip";
+    if (!ProstaNazwaPliku(nazwa) || nazwa.find('\\') != std::string_view::npos || nazwa.size() <= kZip.size()) {
+        return false;
+    }
+    const std::string_view koncowka = nazwa.substr(nazwa.size() - kZip.size());
+    for (std::size_t i = 0; i < kZip.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(koncowka[i])) != kZip[i]) return false;
     }
     return true;
 }

@@ -27,6 +27,10 @@ Wynik<std::filesystem::path> SciezkaDataDb(const std::filesystem::path& katalogD
 
 // True for a text that can be used as one file name directly inside a folder.
 bool ProstaNazwaPliku(std::string_view nazwa);
+// An archive name from the server that may name a local file: a plain file name
+// ending in ".zip" (in any case). Anything else (the service's pid file, a settings
+// file) is never created, truncated or removed on the server's word.
+bool NazwaArchiwumZip(std::string_view nazwa);
 
 // Reads the 4096 header entries; fails when the mapping is shorter than the header.
 WynikOperacji CzytajNaglowekZMapy(const MapowaniePliku& mapa, typDataDbHeader& naglowek);

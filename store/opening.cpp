@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/blokada_pliku.h"
 #include "common/md5.h"
 #include "store/key_conversion.h"
 
@@ -91,14 +92,19 @@ Wynik<Baza> OtworzUstawieniaInstalatora(const std::filesystem::path& plik, const
     return baza;
 }
 
-Wynik<Baza> OtworzUstawieniaSilnika(const std::filesystem::path& plik, std::string_view haslo, bool szyfruj) {
+Wynik<Baza> OtworzUstawieniaSilnika(const std::filesystem::path& plik, std::string_view haslo, bool szyfruj,
+                                    ZmianaSzyfrowania zmiana) {
     if (WynikOperacji u = UtworzPustyPlik(plik); !u) return Blad{u.error()};
     const std::string klucz = KluczBazy(haslo);
     Wynik<BazaZKluczem> otwarta = OtworzKluczemLubBez(plik, TrybOtwarcia::OdczytZapis, klucz);
     if (!otwarta) return Blad{otwarta.error()};
     Baza baza = std::move(otwarta->baza);
 
-    if (otwarta->zKluczem != szyfruj) {
+    if (otwarta->zKluczem != szyfruj && zmiana == ZmianaSzyfrowania::Odmow) {
+        return Blad{std::string("usługa AktSRV działa i ma otwartą bazę ustawień; zmiana szyfrowania (Encrypt = ") +
+                    (szyfruj ? "1" : "0") + ") nastąpi przy jej starcie albo po jej zatrzymaniu"};
+    }
+    if (otwarta->zKluczem != szyfruj && zmiana == ZmianaSzyfrowania::Wykonaj) {
         // On success the old connection is stale (it points at the replaced file).
         Wynik<Baza> nowa = ZmienSzyfrowanie(baza, otwarta->zKluczem ? klucz : std::string_view{},
                                             szyfruj ? klucz : std::string_view{});
@@ -112,6 +118,14 @@ Wynik<Baza> OtworzUstawieniaSilnika(const std::filesystem::path& plik, std::stri
     baza.UstawCzasOczekiwania(CzasOczekiwania());
     PragmyUstawien(baza, true);
     return baza;
+}
+
+std::filesystem::path PlikBlokadyUslugi(const std::filesystem::path& katalogDanych) {
+    return katalogDanych / "Settings" / "AktSRV.blokada";
+}
+
+bool UslugaDziala(const std::filesystem::path& katalogDanych) {
+    return BlokadaPliku::Zajeta(PlikBlokadyUslugi(katalogDanych));
 }
 
 Wynik<Baza> OtworzUstawieniaZasobnika(const std::filesystem::path& plik, std::string_view haslo) {

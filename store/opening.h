@@ -40,8 +40,21 @@ WynikOperacji Sonda(Baza& baza, bool wszystkieWiersze);
 // with KomunikatBleduOtwarcia.
 Wynik<Baza> OtworzUstawieniaInstalatora(const std::filesystem::path& plik, const LogWiersza& log);
 
+// What the engine's opening does when the file is not in the state "Encrypt" asks for.
+// A conversion replaces the file, and every other connection to it then points at the
+// old one (its later writes vanish, a live journal may be played into the new file),
+// so only a program that knows no other connection is open may convert: the service
+// at its start-up, before its own connection, and a tool while the service does not
+// run. An update pass never converts.
+enum class ZmianaSzyfrowania {
+    Wykonaj,  // convert
+    Pomin,    // open the file as it is
+    Odmow,    // fail with a message saying why (a tool that found the service running)
+};
+
 // The engine's and the background service's opening: read-write with the key,
-// probe; else reopen without a key and probe (as OtworzKluczemLubBez). Then the file is brought to the
+// probe; else reopen without a key and probe (as OtworzKluczemLubBez). Then, with
+// ZmianaSzyfrowania::Wykonaj, the file is brought to the
 // state `szyfruj` asks for ("Encrypt" == "1"): encrypted under the key, or plain.
 // The conversion writes a new file beside the old one through sqlcipher_export,
 // checks it, and renames it over the old one, so a failure leaves the old file
@@ -50,7 +63,13 @@ Wynik<Baza> OtworzUstawieniaInstalatora(const std::filesystem::path& plik, const
 //
 // Other connections to the file (other processes, or the same process) still
 // point at the replaced file after a conversion and must be reopened.
-Wynik<Baza> OtworzUstawieniaSilnika(const std::filesystem::path& plik, std::string_view haslo, bool szyfruj);
+Wynik<Baza> OtworzUstawieniaSilnika(const std::filesystem::path& plik, std::string_view haslo, bool szyfruj,
+                                    ZmianaSzyfrowania zmiana = ZmianaSzyfrowania::Wykonaj);
+
+// The lock file the running service holds for its whole life (Settings/AktSRV.blokada
+// under the data root), and whether some service holds it now.
+std::filesystem::path PlikBlokadyUslugi(const std::filesystem::path& katalogDanych);
+bool UslugaDziala(const std::filesystem::path& katalogDanych);
 
 // The tray program's opening: read-only, with the key then without it, busy wait
 // 5000 ms and the pragmas. Never writes an existing file and never converts it

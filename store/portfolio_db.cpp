@@ -122,7 +122,9 @@ Wynik<Baza> OtworzPlikPortfeli(const std::filesystem::path& plik, std::string_vi
     // The tray program's settings for this file; a pragma the library does not know (the
     // SHARED locking mode) changes nothing, so failures are not errors.
     baza.WykonajSQL("PRAGMA locking_mode=SHARED;");
-    baza.WykonajSQL("PRAGMA synchronous=OFF;");
+    // NORMAL, not OFF: this is the user's only copy of his portfolios, and a power cut
+    // during a write must not leave it corrupt.
+    baza.WykonajSQL("PRAGMA synchronous=NORMAL;");
     baza.WykonajSQL("PRAGMA count_changes=OFF;");
     baza.WykonajSQL("PRAGMA temp_store=MEMORY;");
     baza.WykonajSQL("PRAGMA cache_size=400000;");

@@ -3,6 +3,7 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/md5.h"
+#include "store/data_db.h"
 #include "engine/endpoints.h"
 #include "engine/program_files/file_ops.h"
 
@@ -71,7 +72,8 @@ bool ArchiwumZKopii(KontekstPlikowProgramu& k, const fs::path& cel, const fs::pa
 }
 
 bool PobierzArchiwum(KontekstPlikowProgramu& k, const fs::path& cel, const std::string& nazwa) {
-    if (!ZwyklaNazwaPliku(nazwa)) {
+    // The archive is written into the data root beside the service's own files.
+    if (!NazwaArchiwumZip(nazwa)) {
         k.Loguj("Niedozwolona nazwa archiwum: " + nazwa);
         return false;
     }

@@ -56,7 +56,10 @@ void DopiszInstrument(const KontekstMagazynu& k, MapowaniePliku& mapa, typDataDb
     if (niezerowych == 1) {
         k.log.ZapiszLog("### - Pobralem jeden dzien " + DzienNaTekst(pobrane.DoDnia));
         // The previous value is the newest stored one before the new day; the search
-        // starts inside the block whatever the header's day says.
+        // starts inside the block whatever the header's day says. With none there is
+        // no previous value: the header's old figures belong to other days.
+        wpis.PoprzedniaWartosc = 0;
+        wpis.PoprzedniDzien = 0;
         const std::int64_t od = std::min<std::int64_t>(static_cast<std::int64_t>(wpis.OstatniDzien) - 1,
                                                        kOstatniDzienMagazynu);
         for (std::int64_t dzien = od; dzien >= kPierwszyDzienMagazynu; --dzien) {
@@ -127,6 +130,8 @@ WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::
                      const std::function<void(const typDataDbHeader&)>& poZapisie) {
     auto plik = SciezkaDataDb(k.katalogDanych, grupa);
     if (!plik.ok()) return Blad{plik.error()};
+    auto blokada = ZajmijMagazyn(plik->parent_path(), k.czasNaBlokade);
+    if (!blokada.ok()) return Blad{blokada.error()};
     if (auto ec = DokonczZamianePary(plik->parent_path())) {
         return Blad{"niedokończona wymiana data.db i " + std::string(kNazwaKontynuacji) + ": " + ec.message()};
     }
@@ -193,10 +198,12 @@ WynikOperacji Dopisz(const KontekstMagazynu& k, const typPobrane& pobrane, std::
 }  // namespace
 
 KontekstMagazynu KontekstMagazynuSilnika(KontekstSilnika& k) {
-    return KontekstMagazynu{k.log, k.katalogDanych, k.formaty, [&k](const std::string& tekst) {
-                                k.Loguj(tekst);
-                                k.host.PokazBlad(tekst);
-                            }};
+    KontekstMagazynu m{k.log, k.katalogDanych, k.formaty, [&k](const std::string& tekst) {
+                           k.Loguj(tekst);
+                           k.host.PokazBlad(tekst);
+                       }};
+    m.czasNaBlokade = k.czasNaMagazyn;
+    return m;
 }
 
 std::string PobierzPRF(KontekstSilnika& k, const std::string& grupa, int dzien) {
@@ -210,7 +217,7 @@ std::string PobierzPRF(KontekstSilnika& k, const std::string& grupa, int dzien) 
             k.LogujSz("Pobralem Plik PRF " + grupa + " " + ymd);
             wynik = UsunLinieSkrotu(odpowiedz);
         } else {
-            k.LogujSz("PRF ERROR : \r" + odpowiedz);
+            k.LogujSz("PRF ERROR : \r" + WycinekDoLogu(odpowiedz));
         }
     } catch (const std::exception& e) {
         k.Loguj(std::string("EXCEPT Line 2548: ") + e.what());
@@ -269,24 +276,28 @@ int PobierzPrzyrostowo(KontekstSilnika& k, int L, int D, const std::string& grup
             k.opoznienieNastepnego = Ms(kNastepnyPrzebieg);
         }
     }
-    DopiszDoPliku(k, pobrane, grupa);
+    // Days that never reached the store were not fetched as far as the route is concerned.
+    if (!DopiszDoPliku(k, pobrane, grupa)) wynik = 0;
     if (k.mierzony()) k.Loguj("</P>Pobierz Przyrostowo");
     return wynik;
 }
 
-void DopiszDoPlikuMagazynu(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
+bool DopiszDoPlikuMagazynu(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
                            const std::function<void(const typDataDbHeader&)>& poZapisie) {
     OdcinekLogu odcinek(k.log, "DopiszDoPliku", {}, k.mierzony(), k.tiki);
     try {
-        if (auto w = Dopisz(k, pobrane, grupa, poZapisie); !w.ok()) k.log.ZapiszLog("EXCEPT Line 4495: " + w.error());
+        auto w = Dopisz(k, pobrane, grupa, poZapisie);
+        if (!w.ok()) k.log.ZapiszLog("EXCEPT Line 4495: " + w.error());
+        return w.ok();
     } catch (const std::exception& e) {
         k.log.ZapiszLog(std::string("EXCEPT Line 4495: ") + e.what());
+        return false;
     }
 }
 
-void DopiszDoPliku(KontekstSilnika& k, const typPobrane& pobrane, const std::string& grupa) {
-    DopiszDoPlikuMagazynu(KontekstMagazynuSilnika(k), pobrane, grupa,
-                          [&](const typDataDbHeader& naglowek) { ZapiszIndexNew(k, naglowek, grupa); });
+bool DopiszDoPliku(KontekstSilnika& k, const typPobrane& pobrane, const std::string& grupa) {
+    return DopiszDoPlikuMagazynu(KontekstMagazynuSilnika(k), pobrane, grupa,
+                                 [&](const typDataDbHeader& naglowek) { ZapiszIndexNew(k, naglowek, grupa); });
 }
 
 }  // namespace tamrisk

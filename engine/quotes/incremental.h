@@ -37,7 +37,9 @@ Wynik<std::vector<std::uint32_t>> CzytajDzienPRF(std::string_view payload, std::
 
 // Fetches days L + 1 .. D (nothing when D is after `dzisiaj`), stopping at the first
 // day that fails, and always writes what was fetched with DopiszDoPliku. Returns the
-// last day fetched (0 when none). Sets k.opoznienieNastepnego: kNastepnyPrzebieg after a
+// last day fetched (0 when none, or when the store could not be written: another
+// writer held it, or it is missing or damaged). Sets k.opoznienieNastepnego:
+// kNastepnyPrzebieg after a
 // completed day, 180000 when a day's reply could not be read.
 int PobierzPrzyrostowo(KontekstSilnika& k, int L, int D, const std::string& grupa,
                        const std::vector<std::int32_t>& listaSerwera, int dzisiaj);
@@ -46,12 +48,13 @@ int PobierzPrzyrostowo(KontekstSilnika& k, int L, int D, const std::string& grup
 // entry up to date; then runs `poZapisie` with the header (the engine passes
 // ZapiszIndexNew) before the mapping is closed. An instrument whose fetched days hold
 // no value other than 0 keeps its header entry as it was. Failures are logged as
-// "EXCEPT Line 4495: ...".
-void DopiszDoPlikuMagazynu(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
+// "EXCEPT Line 4495: ..." and give false. The write waits up to k.czasNaBlokade for
+// another writer of the group's store.
+bool DopiszDoPlikuMagazynu(const KontekstMagazynu& k, const typPobrane& pobrane, std::string_view grupa,
                            const std::function<void(const typDataDbHeader&)>& poZapisie);
 
 // `DopiszDoPliku` of the engine: the above with ZapiszIndexNew.
-void DopiszDoPliku(KontekstSilnika& k, const typPobrane& pobrane, const std::string& grupa);
+bool DopiszDoPliku(KontekstSilnika& k, const typPobrane& pobrane, const std::string& grupa);
 
 // The store context of an engine pass: its log, data root and formats; errors for the
 // user go to the host and into the log.

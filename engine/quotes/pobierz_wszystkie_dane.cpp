@@ -6,12 +6,14 @@
 #include "common/cp1250.h"
 #include "common/day.h"
 #include "common/locale_formats.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/endpoints.h"
 #include "engine/index_sync.h"
 #include "engine/opoznienia.h"
 #include "engine/quotes/incremental.h"
 #include "engine/quotes/quotation_store.h"
 #include "store/data_db.h"
+#include "store/data_db_pair.h"
 
 namespace tamrisk {
 
@@ -24,9 +26,13 @@ namespace fs = std::filesystem;
 // are left behind; they do not affect the store.
 void OproznijOproczDataDb(const fs::path& katalog) {
     std::error_code ec;
+    const bool zamianaWToku = fs::exists(fs::symlink_status(katalog / std::string(kNazwaDziennikaZamiany), ec));
     for (fs::directory_iterator it(katalog, ec), koniec; !ec && it != koniec; it.increment(ec)) {
         const auto nazwa = it->path().filename().string();
-        if (nazwa == kNazwaDataDb || nazwa == kNazwaKontynuacji) continue;
+        // The lock file stays: another writer may be waiting on it. So does the journal
+        // of a replacement not yet completed, with the files it names.
+        if (nazwa == kNazwaDataDb || nazwa == kNazwaKontynuacji || nazwa == kPlikBlokadyMagazynu) continue;
+        if (zamianaWToku && (nazwa == kNazwaDziennikaZamiany || nazwa.find(".nowy.") != std::string::npos)) continue;
         std::error_code ecUsun;
         fs::remove_all(it->path(), ecUsun);
     }
@@ -59,8 +65,9 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
         if (!katalogGrupy.ok()) return nieudane(katalogGrupy.error());
 
         // A leftover file named like the archive kind. The kind comes from the server's
-        // index, so only a plain file name directly in the data root is considered.
-        if (ProstaNazwaPliku(rodzaj)) {
+        // index, so only "full" or an archive's name directly in the data root is
+        // considered: the service's own files there are never the server's to remove.
+        if (rodzaj == "full" || NazwaArchiwumZip(rodzaj)) {
             std::error_code ec;
             const fs::path resztka = k.katalogDanych / rodzaj;
             if (fs::is_regular_file(fs::symlink_status(resztka, ec))) fs::remove(resztka, ec);
@@ -76,6 +83,12 @@ bool PobierzWszystkieDane(KontekstSilnika& k, const std::string& rodzaj, const s
 
         std::error_code ec;
         fs::create_directories(k.katalogDanych / "Data", ec);
+        // From here to the end of the group folder's clean-up no other writer may touch it.
+        auto blokada = ZajmijMagazyn(*katalogGrupy, k.czasNaMagazyn);
+        if (!blokada.ok()) {
+            k.host.KoniecGrupy(grupa, false);
+            return nieudane(blokada.error());
+        }
         ZwyklePliki(*katalogGrupy);
         k.host.StatusGrupy(grupa, "Dekompresja...");
 

@@ -13,7 +13,11 @@
 //
 // The header in memory (typDataDbHeader, about 200 KiB) is the caller's; keep it on
 // the heap or in a long-lived object rather than on a worker thread's stack.
+//
+// Writers: the caller of a build, a merge or an append holds the group's
+// BlokadaMagazynu (engine/blokada_magazynu.h), so no two processes write one store.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +27,7 @@
 #include "common/clock.h"
 #include "common/locale_formats.h"
 #include "common/log.h"
+#include "engine/blokada_magazynu.h"
 #include "store/data_db_format.h"
 
 namespace tamrisk {
@@ -36,6 +41,8 @@ struct KontekstMagazynu {
     // program, a log line in headless hosts. May be empty.
     std::function<void(const std::string&)> pokazBlad;
     ZegarTikow tiki = TikiMs;
+    // How long an append waits for another writer of the group's store.
+    std::chrono::milliseconds czasNaBlokade = kCzasNaBlokadeMagazynu;
 
     bool szczegolowy() const { return log.szczegolowy(); }
     bool mierzony() const { return log.szczegolowy() || log.czasow(); }
@@ -57,7 +64,7 @@ WynikOperacji CzytajNaglowekDataDb(const KontekstMagazynu& k, std::string_view g
 
 // Builds Data/<group>/data.db and data2020.db anew from a quotation archive held in
 // memory: one slot per entry, in entry order, in both files. The new files are written
-// as data.db.nowy and data2020.db.nowy beside the old ones and renamed over them only
+// as data.db.nowy.XXXXXX and data2020.db.nowy.XXXXXX (names new for every build) beside the old ones and renamed over them only
 // when complete (through the pair's journal), so on failure (logged as
 // "EXCEPT Line 3972: ...") the previous store stays as it was. `naglowek` receives the header as built (also the
 // partial one after a failure). Shows "Cant create directory" when Data/<group>/ or
@@ -69,7 +76,8 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
 // already in the file has its block zeroed and rewritten, a new one gets the next free
 // slot and the file grows by one block for it; the continuation, when the store has
 // one, is merged alike (a store without one stays without until its next full build).
-// The merge is done on copies beside the files, renamed over them only when complete,
+// The merge is done on copies beside the files (data.db.nowy.XXXXXX and
+// data2020.db.nowy.XXXXXX), renamed over them only when complete,
 // so on failure (logged as "EXCEPT Line 4304: ...": a file missing or damaged, the
 // archive broken) or when the process is killed the previous store stays as it was.
 // `naglowek` receives the header as far as the merge got.

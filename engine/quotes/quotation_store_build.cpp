@@ -193,11 +193,20 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
                         std::to_string(kLiczbaSlotow));
         }
 
-        ZastepczyDataDb nowy(*katalog / "data.db");
-        auto utworzona = MapowaniePliku::Utworz(nowy.sciezka(), RozmiarPliku(wpisy));
+        // An archive naming no instrument would replace the store with an empty one.
+        bool zNumerem = false;
+        for (std::size_t e = 0; e < wpisy && !zNumerem; ++e) {
+            auto wpis = zip->Wpis(e);
+            zNumerem = wpis.ok() && NumerZNazwyWpisu(wpis->nazwa) > 0;
+        }
+        if (!zNumerem) return blad("Archiwum bez notowań: żaden wpis nie nosi numeru instrumentu");
+
+        auto nowy = ZastepczyDataDb::Utworz(*katalog / "data.db");
+        if (!nowy.ok()) return blad(nowy.error());
+        auto utworzona = MapowaniePliku::Utworz(nowy->sciezka(), RozmiarPliku(wpisy));
         if (!utworzona.ok()) return blad(utworzona.error());
         std::optional<MapowaniePliku> mapa(std::move(*utworzona));
-        auto utworzonaKont = MapowaniePliku::Utworz(nowy.sciezkaKontynuacji(), RozmiarPliku(wpisy));
+        auto utworzonaKont = MapowaniePliku::Utworz(nowy->sciezkaKontynuacji(), RozmiarPliku(wpisy));
         if (!utworzonaKont.ok()) return blad(utworzonaKont.error());
         std::optional<MapowaniePliku> mapaKont(std::move(*utworzonaKont));
         auto naglowekKont = std::make_unique<typDataDbHeader>();
@@ -228,7 +237,7 @@ bool ZbudujDataDb(const KontekstMagazynu& k, std::string_view grupa, std::string
         // The caller takes its index figures from the pair.
         ScalNaglowki(naglowek, *naglowekKont);
         if (!wynik.ok()) return false;
-        if (auto ec = nowy.ZastapOryginal()) return blad("data.db: " + ec.message());
+        if (auto ec = nowy->ZastapOryginal()) return blad("data.db: " + ec.message());
         return true;
     } catch (const std::exception& e) {
         return blad(e.what());

@@ -178,12 +178,17 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         }
         auto zip = ArchiwumZip::ZPamieci(archiwum);
         if (!zip.ok()) return blad(zip.error());
+        // As in a build: no store holds more, and the entry index is kept in memory.
+        if (zip->LiczbaWpisow() > kLiczbaSlotow) {
+            return blad("archiwum ma " + std::to_string(zip->LiczbaWpisow()) + " wpisów, plik mieści " +
+                        std::to_string(kLiczbaSlotow));
+        }
 
-        // A leftover of a killed build or merge goes first: it may be read-only, and a
-        // copy onto it would fail.
-        ZastepczyDataDb nowy(*plik);
-        std::filesystem::remove(nowy.sciezka(), ec);
-        if (!std::filesystem::copy_file(*plik, nowy.sciezka(), ec) || ec) {
+        auto nowy = ZastepczyDataDb::Utworz(*plik);
+        if (!nowy.ok()) return blad(nowy.error());
+        if (!std::filesystem::copy_file(*plik, nowy->sciezka(), std::filesystem::copy_options::overwrite_existing,
+                                        ec) ||
+            ec) {
             return blad(plik->string() + ": " + ec.message());
         }
         // A store from before the continuation is merged as it always was; it gets its
@@ -194,18 +199,19 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         if (zKontynuacja) {
             rozmiarKont = static_cast<std::size_t>(std::filesystem::file_size(plikKont, ec));
             if (ec) return blad(plikKont.string() + ": " + ec.message());
-            std::filesystem::remove(nowy.sciezkaKontynuacji(), ec);
-            if (!std::filesystem::copy_file(plikKont, nowy.sciezkaKontynuacji(), ec) || ec) {
+            if (!std::filesystem::copy_file(plikKont, nowy->sciezkaKontynuacji(),
+                                            std::filesystem::copy_options::overwrite_existing, ec) ||
+                ec) {
                 return blad(plikKont.string() + ": " + ec.message());
             }
         }
-        auto otwarta = MapowaniePliku::Otworz(nowy.sciezka(), MapowaniePliku::Tryb::Zapis, rozmiar);
+        auto otwarta = MapowaniePliku::Otworz(nowy->sciezka(), MapowaniePliku::Tryb::Zapis, rozmiar);
         if (!otwarta.ok()) return blad(otwarta.error());
         std::optional<MapowaniePliku> mapa(std::move(*otwarta));
         std::optional<MapowaniePliku> mapaKont;
         if (zKontynuacja) {
             auto otwartaKont =
-                MapowaniePliku::Otworz(nowy.sciezkaKontynuacji(), MapowaniePliku::Tryb::Zapis, rozmiarKont);
+                MapowaniePliku::Otworz(nowy->sciezkaKontynuacji(), MapowaniePliku::Tryb::Zapis, rozmiarKont);
             if (!otwartaKont.ok()) return blad(otwartaKont.error());
             mapaKont.emplace(std::move(*otwartaKont));
         }
@@ -246,7 +252,7 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
                     RozmiarPliku(indeks.ExistCount + indeks.NewCount));
                 mapa.reset();
                 if (k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
-                auto wieksza = MapowaniePliku::Otworz(nowy.sciezka(), MapowaniePliku::Tryb::Zapis, nowyRozmiar);
+                auto wieksza = MapowaniePliku::Otworz(nowy->sciezka(), MapowaniePliku::Tryb::Zapis, nowyRozmiar);
                 if (!wieksza.ok()) return Blad{wieksza.error()};
                 mapa.emplace(std::move(*wieksza));
                 if (k.szczegolowy()) k.log.ZapiszLog(kOtwarcieMapy);
@@ -255,7 +261,7 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
                         mapaKont->rozmiar() + indeks.NewCount * kRozmiarBloku,
                         RozmiarPliku(indeks.ExistCount + indeks.NewCount));
                     mapaKont.reset();
-                    auto wiekszaKont = MapowaniePliku::Otworz(nowy.sciezkaKontynuacji(),
+                    auto wiekszaKont = MapowaniePliku::Otworz(nowy->sciezkaKontynuacji(),
                                                               MapowaniePliku::Tryb::Zapis, nowyRozmiarKont);
                     if (!wiekszaKont.ok()) return Blad{wiekszaKont.error()};
                     mapaKont.emplace(std::move(*wiekszaKont));
@@ -290,7 +296,7 @@ bool AktualizujOLD(const KontekstMagazynu& k, std::string_view grupa, std::strin
         if (bylaMapa && k.szczegolowy()) k.log.ZapiszLog(kZamkniecieMapy);
         // As with a fresh build, no flush before the rename (see ZbudujDataDb).
         if (!wynik.ok()) return false;
-        if (auto bladZamiany = nowy.ZastapOryginal()) return blad("data.db: " + bladZamiany.message());
+        if (auto bladZamiany = nowy->ZastapOryginal()) return blad("data.db: " + bladZamiany.message());
         return true;
     } catch (const std::exception& e) {
         return blad(e.what());

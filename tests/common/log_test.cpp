@@ -122,8 +122,21 @@ TEST_F(LogTest, MissingLogFolderChangesNothing) {
 TEST_F(LogTest, FileThatCannotBeWrittenIsSwallowed) {
     fs::create_directories(Plik());  // a folder where the file should be
     LogSilnika log = Silnik();
-    EXPECT_NO_THROW(log.ZapiszLog("lost"));
-    EXPECT_NO_THROW(DopiszLinieLogu("", "lost"));
+    log.ZapiszLog("<P>lost");
+    DopiszLinieLogu("", "lost");
+    // Nothing was written into or beside the folder, and the nesting still counts.
+    EXPECT_TRUE(fs::is_directory(Plik()));
+    EXPECT_TRUE(fs::is_empty(Plik()));
+    std::size_t wpisy = 0;
+    for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir_.path())) ++wpisy;
+    EXPECT_EQ(wpisy, 2u) << "Log/ and the folder in the file's place";
+    EXPECT_EQ(LogSilnika::poziom(), 1);
+    // The writer stays usable: once the file can be written, the next line lands.
+    fs::remove(Plik());
+    log.ZapiszLog("kept");
+    const auto linie = Linie(test::readFile(Plik()));
+    ASSERT_EQ(linie.size(), 1u);
+    EXPECT_EQ(linie[0].substr(linie[0].size() - 4), "kept");
 }
 
 TEST_F(LogTest, ErrorEchoGetsTheTrimmedLineOnlyWithTimingLogging) {

@@ -143,11 +143,14 @@ TEST(CzytajListeDzienna, ReadsDaysAndInstrumentLines) {
         "abc.b;2013-06-21;\r\n1004.txt;2013-06-26;");
     EXPECT_EQ(l.pierwszyDzienDzienny, DzienZDaty(2013, 1, 2));
     EXPECT_EQ(l.ostatniDzienDzienny, DzienZDaty(2013, 6, 28));
-    ASSERT_EQ(l.instrumenty.size(), 3u);
+    // Every line keeps its place: line n is column n of the get_prf.php days.
+    ASSERT_EQ(l.instrumenty.size(), 4u);
     EXPECT_EQ(l.instrumenty[0].nr, 1001);
     EXPECT_EQ(l.instrumenty[0].dzien, DzienZDaty(2013, 6, 27));
-    EXPECT_EQ(l.instrumenty[1].nr, 1003);
-    EXPECT_EQ(l.instrumenty[2].nr, 0);  // not a number
+    EXPECT_EQ(l.instrumenty[1].nr, 0);  // unreadable: no instrument
+    EXPECT_EQ(l.instrumenty[1].dzien, 0);
+    EXPECT_EQ(l.instrumenty[2].nr, 1003);
+    EXPECT_EQ(l.instrumenty[3].nr, 0);  // not a number
     EXPECT_TRUE(CzytajListeDzienna("").instrumenty.empty());
 }
 

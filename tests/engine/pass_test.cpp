@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
 #include "store/data_db_header.h"
@@ -256,7 +258,9 @@ TEST_F(Przebieg, ExistingDataDbGivesDownloadListFiguresAndFullRoute) {
     EXPECT_TRUE(l.Zawiera("<P>ZapiszIndexNew"));
     EXPECT_TRUE(l.Zawiera("Get.Count : "));
     EXPECT_TRUE(l.Zawiera("Nowa Inwestycja, Nr petli :")) << l.Wszystko();  // instruments the store lacks
-    EXPECT_TRUE(l.Zawiera("Jest Rodzic") || g.instrumenty.size() == 1);
+    // The group's children, whose G7 names a listed parent, are not downloaded apart.
+    ASSERT_TRUE(std::any_of(g.instrumenty.begin(), g.instrumenty.end(), [](const auto& i) { return i.rodzic != 0; }));
+    EXPECT_TRUE(l.Zawiera("Jest Rodzic")) << l.Wszystko();
     EXPECT_LT(l.Pozycja("Get.Count : "), l.Pozycja("EXCEPT Line 4889: pobrałem Full"));
     // The previous pass wrote the group back with G7 empty (only Name and G3 are kept),
     // so the figures carry 2 decimals until the next list download.

@@ -186,6 +186,18 @@ TEST(OtwarciePortfeli, PlikBezKluczaOtwieraSiePoNieudanejProbie) {
     EXPECT_EQ(test::readFile(plik).substr(0, 15), "SQLite format 3");
 }
 
+TEST(OtwarciePortfeli, ZapisJestSynchronizowanyZDyskiem) {
+    TempDir dir;
+    const auto plik = dir / "portfele.db";
+    { ASSERT_TRUE(UtworzPlikPortfeli(plik, {}).ok()); }
+    auto baza = OtworzPlikPortfeli(plik, {});
+    ASSERT_TRUE(baza.ok()) << baza.error();
+    // 1 = NORMAL: a power cut during a write leaves the last committed portfolios.
+    auto tryb = baza->Wartosc("PRAGMA synchronous");
+    ASSERT_TRUE(tryb.ok()) << tryb.error();
+    EXPECT_EQ(*tryb, "1");
+}
+
 TEST(OtwarciePortfeli, BrakujacyPlikNieJestTworzony) {
     TempDir dir;
     EXPECT_FALSE(OtworzPlikPortfeli(dir / "portfele.db", {}).ok());

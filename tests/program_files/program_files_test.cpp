@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "store/data_db.h"
+
 namespace tamrisk {
 namespace {
 namespace fs = std::filesystem;
@@ -241,13 +243,26 @@ TEST_F(PlikiProgramuTest, HostileNamesInTheListAreNotUsedAsPaths) {
     const std::string md(32, 'A');
     ASSERT_TRUE(baza_->Wykonaj("INSERT INTO FileVer (Nazwa, MD, ZIP, Wersja) VALUES "
                                "('../zlo.exe', ?, 'Fundusze.zip', ?), ('ok.txt', ?, '../zlo.zip', ?), "
-                               "('ok2.txt', ?, 'a/b.zip', ?)",
-                               {md, md, md, md, md, md})
+                               "('ok2.txt', ?, 'a/b.zip', ?), ('ok3.txt', ?, 'TamUpd_SVC.pid', ?), "
+                               "('ok4.txt', ?, 'settings.db', ?)",
+                               {md, md, md, md, md, md, md, md, md, md})
                     .ok());
+    // The service's own files in the data root, where archives are written.
+    test::writeFile(dane() / "TamUpd_SVC.pid", "4242");
+    test::writeFile(dane() / "settings.db", "ustawienia");
     const auto przed = test::Obraz(tmp_.path());
     EXPECT_TRUE(PorownajPliki(*k_, TrybPorownania::Pobieranie));
     EXPECT_EQ(Zadania("get_zip.php"), 0);
     EXPECT_EQ(test::Obraz(tmp_.path()), przed);
+}
+
+TEST(NazwaArchiwumZip, OnlyPlainZipNamesMayNameALocalFile) {
+    for (const char* dobra : {"Fundusze.zip", "1001.ZIP", "a.Zip"}) EXPECT_TRUE(NazwaArchiwumZip(dobra)) << dobra;
+    for (const char* zla : {"", ".zip", "TamUpd_SVC.pid", "settings.db", "full", "a.zip.pid", "../a.zip", "a/b.zip",
+                            "a\\b.zip", "zip"}) {
+        EXPECT_FALSE(NazwaArchiwumZip(zla)) << zla;
+    }
+    EXPECT_FALSE(NazwaArchiwumZip(std::string("a\0.zip", 6)));
 }
 
 TEST_F(PlikiProgramuTest, ListFailuresLeaveFileVerUnchanged) {

@@ -74,6 +74,20 @@ TEST_F(Dopisywanie, OneFetchedDayFindsThePreviousValueBackwards) {
     EXPECT_EQ(I64(plik, 42 + 16), 80000);
 }
 
+TEST_F(Dopisywanie, OneFetchedDayWithNoEarlierValueHasNoPreviousValue) {
+    // Earlier days fetched as 0 overwrite the stored values but leave the header entry.
+    Dopisz(Pobrane(DzienZDaty(2013, 1, 2), {5}, {{0}, {0}}));
+    ASSERT_EQ(I64(Plik(), 24), 10000) << "the header still holds the old previous value";
+    const int dzien = DzienZDaty(2013, 1, 7);
+    Dopisz(Pobrane(dzien, {5}, {{30000}}));
+    const std::string plik = Plik();
+    EXPECT_EQ(U16(plik, 6), dzien);
+    EXPECT_EQ(I64(plik, 16), 30000);
+    EXPECT_EQ(I64(plik, 24), 0);
+    EXPECT_EQ(U16(plik, 32), 0);
+    EXPECT_EQ(I64(plik, 34), -1000000);
+}
+
 TEST_F(Dopisywanie, SeveralDaysTakeTheLastTwoValues) {
     const int od = DzienZDaty(2013, 1, 4);
     // Instrument 6 first, an unknown one and a 0 in between; a day without a value is 0.

@@ -79,4 +79,12 @@ std::uint16_t U16(const std::string& b, std::size_t o) { return static_cast<std:
 std::int32_t I32(const std::string& b, std::size_t o) { return static_cast<std::int32_t>(czytaj(b, o, 4)); }
 std::int64_t I64(const std::string& b, std::size_t o) { return static_cast<std::int64_t>(czytaj(b, o, 8)); }
 
+bool JestPlikZastepczy(const std::filesystem::path& katalogGrupy, std::string_view przedrostek) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(katalogGrupy, ec), koniec; !ec && it != koniec; it.increment(ec)) {
+        if (it->path().filename().string().rfind(przedrostek, 0) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace tamrisk::test

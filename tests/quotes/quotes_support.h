@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct Magazyn {
     explicit Magazyn(std::filesystem::path katalogDanych, bool szczegolowy = true);
     std::filesystem::path DataDb(const std::string& grupa) const { return katalog / "Data" / grupa / "data.db"; }
 };
+
+// True when the folder holds a build's or a merge's replacement file ("data.db.nowy.*",
+// or with `przedrostek` "data2020.db.nowy" the continuation's).
+bool JestPlikZastepczy(const std::filesystem::path& katalogGrupy, std::string_view przedrostek = "data.db.nowy");
 
 // Little-endian reads out of a byte string (the file as read back).
 std::uint32_t U32(const std::string& bajty, std::size_t offset);

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/day.h"
+#include "common/lista_hasz.h"
+#include "engine/blokada_magazynu.h"
 #include "engine/investment_list.h"
 #include "engine/pobieracz.h"
 #include "engine/quotes/quotation_store.h"
@@ -24,6 +28,7 @@
 #include "tests/support/serwer_testowy.h"
 #include "tests/support/srodowisko_silnika.h"
 #include "tools/dataserver/model.h"
+#include "tools/dataserver/odpowiedzi.h"
 #include "tools/portfel/portfel_cli.h"
 
 namespace tamrisk {
@@ -51,6 +56,8 @@ public:
     void StatusGrupy(const std::string& g, const std::string& s) override { statusy.push_back(g + ":" + s); }
     void KoniecGrupy(const std::string& g, bool ok) override { konce.push_back(g + (ok ? ":ok" : ":blad")); }
     void PokazBlad(const std::string& t) override { bledy.push_back(t); }
+    void PokazURL(int rodzaj, const std::string& t) override { adresy.push_back(std::to_string(rodzaj) + " " + t); }
+    std::vector<std::string> adresy;
 
     bool Zawiera(const std::string& s) const {
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; });
@@ -72,6 +79,7 @@ protected:
     test::TempDir katalog;
     std::filesystem::path dane = katalog.path() / "root" / "";
     Host host;
+    std::chrono::milliseconds czasNaMagazyn = kCzasNaBlokadeMagazynu;
     const ds::DanePrzykladowe& wzor = SerwerTestowy::Dane();
     const int dzis = SerwerTestowy::Dane().dzisiaj;
 
@@ -80,14 +88,17 @@ protected:
         test::UtworzBazeUstawien(dane);
     }
 
-    void Wybierz(SerwerTestowy& serwer, const std::string& grupa) {
+    void Wybierz(SerwerTestowy& serwer, const std::string& grupa) { Wybierz(serwer, std::vector<std::string>{grupa}); }
+    void Wybierz(SerwerTestowy& serwer, const std::vector<std::string>& grupy) {
         Baza b = test::OtworzBazeSilnika(dane);
         KonfiguracjaPolaczenia kp;
         kp.hostSerwera = serwer.host();
         KlientSerwera klient(kp);
         ASSERT_TRUE(PobierzListeInwestycji(b, klient, dane, {}));
         std::vector<WyborGrupy> wybor;
-        for (const auto& g : wzor.grupy) wybor.push_back({g.nazwa, g.nazwa == grupa});
+        for (const auto& g : wzor.grupy) {
+            wybor.push_back({g.nazwa, std::find(grupy.begin(), grupy.end(), g.nazwa) != grupy.end()});
+        }
         ASSERT_TRUE(ZapiszWyborGrup(b, wybor));
     }
 
@@ -101,6 +112,7 @@ protected:
         k.plikLogu = "Log/Thread_test.xml";
         k.formaty = FormatyLokalne::polskie();
         k.zegar = [dzienZegara] { return Poludnie(dzienZegara); };
+        k.czasNaMagazyn = czasNaMagazyn;
         host.log.clear();
         host.statusy.clear();
         host.konce.clear();
@@ -129,7 +141,8 @@ protected:
 
     // Every instrument's stored values and header figures are the server's as of `dzien`:
     // the days up to 2019 in data.db, the later ones in its continuation.
-    void SprawdzZgodnosc(const std::string& grupa, int dzien) {
+    // `pominiety`: an instrument left out of the check (0 = none).
+    void SprawdzZgodnosc(const std::string& grupa, int dzien, std::int32_t pominiety = 0) {
         const ds::Grupa* g = ds::ZnajdzGrupe(wzor, grupa);
         ASSERT_NE(g, nullptr);
         const auto n = Naglowek(grupa);
@@ -138,6 +151,10 @@ protected:
         std::size_t sloty = 0;
         for (const auto& i : g->instrumenty) {
             if (i.rodzic != 0 || i.notowania.empty() || i.notowania.front().dzien > dzien) continue;
+            if (i.lp == pominiety) {
+                ++sloty;
+                continue;
+            }
             SCOPED_TRACE("instrument " + std::to_string(i.lp));
             std::size_t s = 0;
             while (s < kLiczbaSlotow && n->wpisy[s].Nr > 0 && n->wpisy[s].Nr != i.lp) ++s;
@@ -235,7 +252,7 @@ TEST_F(Trasy, FailedFullDownloadKeepsTheLastGoodStore) {
         EXPECT_EQ(wyniki[0].koniec, "Nie pobrałem danych Full") << host.Wszystko();
         EXPECT_TRUE(host.Zawiera(std::string("EXCEPT Line 4425: Akcje ") + p.powod)) << host.Wszystko();
         EXPECT_TRUE(DataDb("Akcje") == pierwszy) << host.Wszystko();
-        EXPECT_FALSE(std::filesystem::exists(dane / "Data/Akcje/data.db.nowy"));
+        EXPECT_FALSE(test::JestPlikZastepczy(dane / "Data/Akcje"));
         // The unpack failure leaves the row at "Dekompresja..." (no end call); the
         // request failure marks it failed.
         if (std::string(p.koniec) == "Akcje:blad") {
@@ -245,6 +262,62 @@ TEST_F(Trasy, FailedFullDownloadKeepsTheLastGoodStore) {
         }
         EXPECT_EQ(opoznienie, 3600000);
     }
+}
+
+// Another program writing the group's store (tamrisk-update, the setup program, the
+// service) holds its lock: a writer waits for it, and when it is not released in time
+// gives the group up for this pass and leaves the store as the other one makes it.
+TEST_F(Trasy, SecondWriterWaitsForTheGroupsLockThenSkipsTheGroup) {
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = dzis - 5;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Akcje");
+        const auto w = Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5);
+        ASSERT_EQ(w.size(), 1u);
+        ASSERT_EQ(w[0].koniec, "Pobrałem Wszystkie") << host.Wszystko();
+    }
+    const std::string przed = DataDb("Akcje");
+    SerwerTestowy serwer;
+    czasNaMagazyn = std::chrono::milliseconds(300);
+    {
+        auto blokada = ZajmijMagazyn(dane / "Data/Akcje");
+        ASSERT_TRUE(blokada.ok()) << blokada.error();
+        // The setup program's full download, then the service's day-by-day append.
+        const struct {
+            std::shared_ptr<TrasyDanych> trasy;
+            const char* linia;
+            const char* koniec;
+        } przypadki[] = {
+            {nullptr, "EXCEPT Line 4425: Akcje bo Magazyn ", "Nie pobrałem danych Full"},
+            {Usluga(dzis), "EXCEPT Line 4495: Magazyn ", ""},
+        };
+        for (const auto& p : przypadki) {
+            SCOPED_TRACE(p.linia);
+            const auto wyniki = Przebieg(serwer, p.trasy, dzis);
+            ASSERT_EQ(wyniki.size(), 1u);
+            EXPECT_FALSE(wyniki[0].sukces);
+            EXPECT_EQ(wyniki[0].koniec, p.koniec) << host.Wszystko();
+            EXPECT_TRUE(host.Zawiera(std::string(p.linia))) << host.Wszystko();
+            EXPECT_TRUE(host.Zawiera("zapisuje inny program")) << host.Wszystko();
+            EXPECT_TRUE(DataDb("Akcje") == przed);
+        }
+    }
+    EXPECT_TRUE(DataDb("Akcje") == przed);
+
+    // Released while the writer waits: the work is done once the other one is through.
+    czasNaMagazyn = std::chrono::seconds(30);
+    auto blokada = ZajmijMagazyn(dane / "Data/Akcje");
+    ASSERT_TRUE(blokada.ok()) << blokada.error();
+    std::thread zwolnienie([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        blokada = Blad{"zwolniona"};
+    });
+    const auto wyniki = Przebieg(serwer, nullptr, dzis);
+    zwolnienie.join();
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_EQ(wyniki[0].koniec, "pobrałem Full") << host.Wszystko();
+    SprawdzZgodnosc("Akcje", dzis);
 }
 
 TEST_F(Trasy, DamagedStoreGetsAFullDownload) {
@@ -481,6 +554,62 @@ TEST_F(Trasy, ServiceRouteFetchesTheMissingDaysOneByOne) {
     EXPECT_EQ(r10[0][0], DzienNaTekst(dzis));
 }
 
+// get_dat.php line n names the instrument of column n of every get_prf.php day: an
+// unreadable line in the middle must not hand its neighbours' prices to the rest.
+TEST_F(Trasy, UnreadableDailyListLineLeavesEveryOtherInstrumentItsOwnValue) {
+    {
+        ds::OpcjeSerwera o;
+        o.dzisiaj = dzis - 5;
+        SerwerTestowy wczesniej(o);
+        Wybierz(wczesniej, "Akcje");
+        ASSERT_EQ(Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5)[0].koniec, "Pobrałem Wszystkie");
+    }
+    const auto lista = ds::NotowaneNaDzien(*ds::ZnajdzGrupe(wzor, "Akcje"), dzis);
+    ASSERT_GT(lista.size(), 2u);
+    const std::int32_t nieczytelny = lista[1]->lp;
+    SerwerTestowy serwer;
+    serwer.Awaria("get_dat", "linia-nieczytelna");
+    const auto wyniki = Przebieg(serwer, Usluga(dzis), dzis);
+    ASSERT_EQ(wyniki.size(), 1u);
+    EXPECT_TRUE(host.Zawiera("Pobrałem przyrostowo tyle ile było na serwerze : " + DzienNaTekst(dzis)))
+        << host.Wszystko();
+    SprawdzZgodnosc("Akcje", dzis, nieczytelny);
+    // The instrument of the unreadable line keeps what it had.
+    const auto n = Naglowek("Akcje");
+    std::size_t s = 0;
+    while (s < kLiczbaSlotow && n->wpisy[s].Nr != nieczytelny) ++s;
+    ASSERT_LT(s, kLiczbaSlotow);
+    EXPECT_LT(n->wpisy[s].OstatniDzien, dzis);
+}
+
+// The end-of-pass "URL 5" list, read by the tray's "#"-list rule, names every updated
+// group after its heading line, for one group and for several.
+TEST_F(Trasy, UpdatedGroupsListReadsWholeByTheTraysRule) {
+    const std::vector<std::vector<std::string>> zestawy = {{"Akcje"}, {"Akcje", "Indeksy", "Waluty"}};
+    for (const auto& grupy : zestawy) {
+        SCOPED_TRACE(grupy.size());
+        std::filesystem::remove_all(dane / "Data");
+        {
+            ds::OpcjeSerwera o;
+            o.dzisiaj = dzis - 5;
+            SerwerTestowy wczesniej(o);
+            Wybierz(wczesniej, grupy);
+            Przebieg(wczesniej, Usluga(dzis - 5), dzis - 5);
+        }
+        SerwerTestowy serwer;
+        host.adresy.clear();
+        Przebieg(serwer, Usluga(dzis), dzis);
+        ASSERT_EQ(host.adresy.size(), 1u) << host.Wszystko();
+        ASSERT_EQ(host.adresy[0].rfind("5 ", 0), 0u) << host.adresy[0];
+        const auto wpisy = CzytajListeHasz(host.adresy[0].substr(2));
+        ASSERT_EQ(wpisy.size(), grupy.size() + 1) << host.adresy[0];
+        EXPECT_EQ(wpisy[0], "Zaktualizowano :;");
+        for (std::size_t i = 1; i < wpisy.size(); ++i) {
+            EXPECT_NE(wpisy[i].find(";[" + DzienNaTekst(dzis) + "]"), std::string::npos) << wpisy[i];
+        }
+    }
+}
+
 TEST_F(Trasy, IncrementalFetchThatStopsStillWritesTheDaysFetched) {
     {
         ds::OpcjeSerwera o;
@@ -535,7 +664,10 @@ TEST_F(Trasy, ServiceRouteMergesTheArchiveOfANewInstrument) {
     const auto wyniki = Przebieg(serwer, Usluga(dzis + 10), dzis + 10);
     ASSERT_EQ(wyniki.size(), 1u);
     EXPECT_EQ(wyniki[0].koniec, "Pobrałem Zip-y") << host.Wszystko();
-    EXPECT_TRUE(host.Zawiera("Do Listy pobran : 1021") || host.Zawiera("Nowa Inwestycja")) << host.Wszystko();
+    // 1021 is on the download list as an instrument the store lacks.
+    EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& l) {
+        return l.rfind("Nowa Inwestycja, Nr petli :", 0) == 0 && l.size() > 5 && l.substr(l.size() - 5) == " 1021";
+    })) << host.Wszystko();
     EXPECT_TRUE(host.Zawiera("#### New num: " + std::to_string(slotyPrzed)));
     // The group is processed once more after its archives, and only once.
     EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(),

@@ -64,7 +64,7 @@ TEST(StoreBuild, WorkedExampleByteForByte) {
     std::string reszta = plik.substr(42);
     reszta.replace(205640 - 42, 8, 8, '\0');
     EXPECT_EQ(reszta.find_first_not_of('\0'), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(m.DataDb("FIO").string() + ".nowy"));
+    EXPECT_FALSE(test::JestPlikZastepczy(m.DataDb("FIO").parent_path()));
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "Temp"));
 
     // The header in memory is the one in the file.
@@ -154,6 +154,12 @@ TEST(StoreBuild, FailedBuildKeepsThePreviousStore) {
         {"broken line", ZbudujZip({{"5.txt", TekstWpisu({{"20130102", "1"}})}, {"6.txt", "h\r\nA;1;2\r\n"}}),
          "Niepełna linia"},
         {"bad value", ZbudujZip({{"5.txt", "h\rA;20130102;1;2;3;x;\r"}}), "Błędna wartość"},
+        // A valid archive that names no instrument would leave an empty store.
+        {"zip without entries", std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+         "EXCEPT Line 3972: Archiwum bez notowań"},
+        {"no numbered entry",
+         ZbudujZip({{"opis.txt", TekstWpisu({{"20130102", "1"}})}, {"0.txt", TekstWpisu({{"20130102", "1"}})}}),
+         "EXCEPT Line 3972: Archiwum bez notowań"},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -161,7 +167,7 @@ TEST(StoreBuild, FailedBuildKeepsThePreviousStore) {
         EXPECT_FALSE(ZbudujDataDb(m.kontekst, "G", p.archiwum, *n));
         EXPECT_TRUE(m.log.Zawiera(p.komunikat)) << m.log.Wszystko();
         EXPECT_EQ(test::readFile(m.DataDb("G")), przed);
-        EXPECT_FALSE(std::filesystem::exists(m.DataDb("G").string() + ".nowy"));
+        EXPECT_FALSE(test::JestPlikZastepczy(m.DataDb("G").parent_path()));
     }
 }
 
@@ -223,8 +229,8 @@ TEST(StoreBuild, KilledBuildLeavesThePreviousStoreReadable) {
     ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
     ASSERT_TRUE(WIFSIGNALED(stan) && WTERMSIG(stan) == SIGKILL);
 
-    EXPECT_TRUE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));  // the abandoned build
-    EXPECT_TRUE(std::filesystem::exists(tmp / "Data/G/data2020.db.nowy"));
+    EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G"));  // the abandoned build
+    EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G", "data2020.db.nowy"));
     EXPECT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
     EXPECT_EQ(test::readFile(tmp / "Data/G/data2020.db"), przedKont);
     Magazyn m(tmp.path());
@@ -237,8 +243,8 @@ TEST(StoreBuild, KilledBuildLeavesThePreviousStoreReadable) {
     EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data.db"), 172032u + 50 * 43828u);
     EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data2020.db"), 172032u + 50 * 43828u);
     EXPECT_EQ(n->wpisy[49].OstatniDzien, DzienZDaty(2026, 12, 15));
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data2020.db.nowy"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G", "data2020.db.nowy"));
 }
 
 TEST(StoreRead, DamagedStoresAreRefusedWithoutReadingPastTheEnd) {
@@ -399,7 +405,7 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
     ASSERT_EQ(::waitpid(dziecko, &stan, 0), dziecko);
     ASSERT_TRUE(WIFSIGNALED(stan) && WTERMSIG(stan) == SIGKILL);
 
-    EXPECT_TRUE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));  // the abandoned merge
+    EXPECT_TRUE(test::JestPlikZastepczy(tmp / "Data/G"));  // the abandoned merge
     ASSERT_EQ(test::readFile(tmp / "Data/G/data.db"), przed);
     ASSERT_EQ(test::readFile(tmp / "Data/G/data2020.db"), przedKont);
     Magazyn m(tmp.path());
@@ -416,8 +422,8 @@ TEST(StoreMerge, KilledMergeLeavesThePreviousStoreByteIdentical) {
     EXPECT_EQ(U32(po, *OffsetWartosci(0, 41276)), 20000u);
     EXPECT_EQ(U32(po, *OffsetWartosci(39, 41276)), 20000u);
     EXPECT_EQ(std::filesystem::file_size(tmp / "Data/G/data2020.db"), po.size());
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data.db.nowy"));
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Data/G/data2020.db.nowy"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G"));
+    EXPECT_FALSE(test::JestPlikZastepczy(tmp / "Data/G", "data2020.db.nowy"));
 }
 
 }  // namespace

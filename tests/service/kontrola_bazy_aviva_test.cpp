@@ -138,6 +138,38 @@ TEST_F(UslugaKontrolaBazy, UnreadableFileAndUnreadableCopyStillEndWithADatabase)
     EXPECT_EQ(readFile(kopia), std::string(20000, 'Y'));
 }
 
+// Busy or unopenable is not damaged: the file stays where it is and the start-up ends.
+TEST_F(UslugaKontrolaBazy, BusyOrUnopenableFileIsLeftInPlace) {
+    UtworzBaze(plik, 50, "N");
+    const std::string przed = readFile(plik);
+    {
+        // Another program holds the database under an exclusive lock.
+        auto inna = Baza::Otworz(plik, TrybOtwarcia::OdczytZapis, false);
+        ASSERT_TRUE(inna) << inna.error();
+        ASSERT_TRUE(inna->Wykonaj("BEGIN EXCLUSIVE"));
+        auto u = Ustawienia();
+        u.probyOtwarcia = 1;
+        u.przerwaMiedzyProbami = std::chrono::milliseconds(10);
+        auto w = OtworzZKontrola(u);
+        ASSERT_FALSE(w);
+        EXPECT_NE(w.error().find("zostawiona na miejscu"), std::string::npos) << w.error();
+        EXPECT_EQ(readFile(plik), przed);
+        ASSERT_TRUE(inna->Wykonaj("ROLLBACK"));
+    }
+    EXPECT_EQ(Znak(plik), "N");
+    EXPECT_FALSE(fs::exists(dane / "Backup") && !Odlozone().empty());
+
+    // A folder where the file should be cannot be opened at all.
+    fs::remove(plik);
+    fs::create_directories(plik / "x");
+    auto u = Ustawienia();
+    u.przerwaMiedzyProbami = std::chrono::milliseconds(10);
+    auto w = OtworzZKontrola(u);
+    ASSERT_FALSE(w);
+    EXPECT_TRUE(fs::is_directory(plik / "x"));
+    EXPECT_FALSE(fs::exists(dane / "Backup") && !Odlozone().empty());
+}
+
 TEST_F(UslugaKontrolaBazy, SecondDamageTheSameSecondGetsItsOwnName) {
     fs::create_directories(dane / "Backup");
     EXPECT_EQ(NazwaUszkodzonej(dane / "Backup", {2026, 1, 2, 3, 4, 5, 0}).filename(), "Err_2026-01-02_030405.db");

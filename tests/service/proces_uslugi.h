@@ -45,6 +45,8 @@ public:
     void Sygnal(int sygnal);
     bool Czekaj(std::chrono::milliseconds limit);
     int KodWyjscia() const { return proces_.exitCode(); }
+    // False when a signal ended it (an abort, a crash).
+    bool ZakonczonyNormalnie() const { return proces_.exitStatus() == QProcess::NormalExit; }
 
 private:
     std::filesystem::path root_;

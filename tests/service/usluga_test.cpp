@@ -19,6 +19,7 @@
 #include "store/data_db_format.h"
 #include "store/data_db_header.h"
 #include "store/opening.h"
+#include "engine/blokada_magazynu.h"
 #include "tests/support/serwer_testowy.h"
 #include "tests/support/temp_dir.h"
 
@@ -366,6 +367,47 @@ TEST_F(Usluga, DeleteWithoutANumberRemovesTheDefaultInstrument) {
     EXPECT_EQ(Wartosc("SELECT group_concat(Lp) FROM Indeks"), "7");
 }
 
+// Another program writing the Aviva store (tamrisk-update, the setup program) holds its
+// lock: the command waits briefly, then is dropped with a log line and changes nothing.
+TEST_F(Usluga, RollBackWhileAnotherProgramWritesTheStoreChangesNothing) {
+    UtworzAviva();
+    Uruchom();
+    auto k = Klient();
+    {
+        auto blokada = ZajmijMagazyn(dane / "Data/Aviva");
+        ASSERT_TRUE(blokada) << blokada.error();
+        ASSERT_TRUE(k.Wyslij("COFNIJ 5\r\n"));
+        ASSERT_TRUE(k.Plot());
+        EXPECT_TRUE(proces->CzekajNaLog("COFNIJ pominięte: Magazyn ", 5s)) << proces->Log();
+        EXPECT_EQ(Aviva().wpisy[0].OstatniDzien, 43000);
+    }
+    ASSERT_TRUE(k.Wyslij("COFNIJ 5\r\n"));
+    ASSERT_TRUE(k.Plot());
+    EXPECT_EQ(Aviva().wpisy[0].OstatniDzien, 42995);
+}
+
+// A tool asked to change settings.db's encryption while the service keeps its
+// connection open refuses, so the service's later writes still land in the file.
+TEST_F(Usluga, EncryptionChangeWhileTheServiceRunsIsRefusedAndLaterWritesPersist) {
+    Sql("INSERT INTO LstGrp (Name, WL) VALUES ('Fundusze', '0'), ('Akcje', '0')");
+    Uruchom();
+    auto k = Klient();
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAMRISK_ROOT", QString::fromStdString(root.string()));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p.setProcessEnvironment(env);
+    p.start(TAMRISK_UPDATE_BINARY, {"--encrypt", "1", "--watch", "Akcje"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_NE(p.readAllStandardError().toStdString().find("usługa AktSRV działa"), std::string::npos);
+    EXPECT_EQ(test::readFile(SciezkaBazyUstawien(dane)).substr(0, 15), "SQLite format 3") << "still plain";
+
+    ASSERT_TRUE(k.Wyslij("AKT ON Fundusze\r\n"));
+    ASSERT_TRUE(k.Plot());
+    EXPECT_EQ(Wartosc("SELECT group_concat(x) FROM (SELECT Name || '=' || WL AS x FROM LstGrp ORDER BY Name)"), "Akcje=0,Fundusze=1");
+}
+
 TEST_F(Usluga, RegwChangesOnlyTheTrayProgramsSettings) {
     Uruchom();
     auto k = Klient();
@@ -547,6 +589,23 @@ TEST_F(Usluga, TermDuringAPassEndsTheService) {
     proces->Sygnal(SIGTERM);
     ASSERT_TRUE(proces->Czekaj(10s)) << proces->Log();
     EXPECT_EQ(proces->KodWyjscia(), 0) << proces->Log();
+    SprawdzPliki(dane);
+}
+
+// An impatient stop: a second SIGTERM while the first one waits for the pass.
+TEST_F(Usluga, TwoTermsInARowEndTheServiceCleanly) {
+    ObserwujWszystkie();
+    Uruchom();
+    auto k = Klient();
+    ASSERT_TRUE(k.Wyslij("POBIERZ\r\n"));
+    ASSERT_TRUE(k.Do("@SERVER:POBIERAM"));
+    proces->Sygnal(SIGTERM);
+    ASSERT_TRUE(proces->CzekajNaLog("zatrzymuję usługę", 5s)) << proces->Log();
+    proces->Sygnal(SIGTERM);
+    ASSERT_TRUE(proces->Czekaj(10s)) << proces->Log();
+    EXPECT_TRUE(proces->ZakonczonyNormalnie()) << proces->Log();
+    EXPECT_EQ(proces->KodWyjscia(), 0) << proces->Log();
+    EXPECT_EQ(proces->Log().find("zatrzymuję usługę"), proces->Log().rfind("zatrzymuję usługę")) << "stopped once";
     SprawdzPliki(dane);
 }
 

@@ -151,6 +151,14 @@ TEST(DataServerFaults, EachFaultDoesWhatItSays) {
         EXPECT_GT(krotkie, 0);
         EXPECT_GT(pelne, 0);
     };
+    const auto liniaNieczytelna = [](const OdpowiedzHttp& o) {
+        ASSERT_TRUE(KopertaZgodna(o));
+        const auto linie = LinieCrLf(RozlozKoperte(o.cialo).tresc);
+        ASSERT_GT(linie.size(), 4u);
+        EXPECT_EQ(linie[3], "???") << "the second instrument line, in its place";
+        EXPECT_NE(linie[2].find(";"), std::string::npos);
+        EXPECT_NE(linie[4].find(";"), std::string::npos);
+    };
 
     std::vector<Przypadek> przypadki = {
         {"LstInw_portfele.php", kInw, "msg", msgPoNaglowku},
@@ -161,6 +169,7 @@ TEST(DataServerFaults, EachFaultDoesWhatItSays) {
         {"get_dat.php", kDat, "bez-wierszy", bezWierszyDat},
         {"LstInw_portfele.php", kInw, "dubel-grupy", dubelGrupy},
         {"LstIdx_portfele.php", kIdx, "krotkie-wiersze", krotkieWiersze},
+        {"get_dat.php", kDat, "linia-nieczytelna", liniaNieczytelna},
         {"get_zip.php", kZip, "zip-pusty", pusta},
         {"get_zip_dane.php", kDane, "zip-pusty", pusta},
     };

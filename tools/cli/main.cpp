@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/day.h"
+#include "common/lista_hasz.h"
 #include "tools/cli/klient_uslugi.h"
 
 namespace nz = tamrisk::narzedzia;
@@ -151,14 +152,10 @@ void PokazURL(const std::string& reszta) {
     const std::string rodzaj = r.substr(0, spacja);
     const std::string tekst = spacja == std::string::npos ? "" : r.substr(spacja + 1);
     if (rodzaj == "5") {
+        // Read as the tray reads it; the first entry is the heading "Zaktualizowano :;".
+        const auto wpisy = tamrisk::CzytajListeHasz(tekst);
         std::cout << "  zaktualizowano:\n";
-        std::size_t p = 0;
-        while (p <= tekst.size()) {
-            auto h = tekst.find('#', p);
-            if (h == std::string::npos) h = tekst.size();
-            if (h > p) std::cout << "    " << tekst.substr(p, h - p) << "\n";
-            p = h + 1;
-        }
+        for (std::size_t i = 1; i < wpisy.size(); ++i) std::cout << "    " << wpisy[i] << "\n";
     } else {
         std::cout << "  komunikat [" << rodzaj << "]: " << tekst << "\n";
     }

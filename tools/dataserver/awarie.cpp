@@ -19,7 +19,7 @@ constexpr std::array<std::pair<Koncowka, std::string_view>, 7> kKoncowki{{
     {Koncowka::GetDat, "get_dat.php"},
 }};
 
-constexpr std::array<std::pair<Awaria, std::string_view>, 18> kAwarie{{
+constexpr std::array<std::pair<Awaria, std::string_view>, 19> kAwarie{{
     {Awaria::Brak, "brak"},
     {Awaria::BrakEnd, "brak-end"},
     {Awaria::ZlySkrot, "zly-skrot"},
@@ -37,6 +37,7 @@ constexpr std::array<std::pair<Awaria, std::string_view>, 18> kAwarie{{
     {Awaria::BezWierszy, "bez-wierszy"},
     {Awaria::DubelGrupy, "dubel-grupy"},
     {Awaria::KrotkieWiersze, "krotkie-wiersze"},
+    {Awaria::LiniaNieczytelna, "linia-nieczytelna"},
     {Awaria::Przekierowanie, "przekierowanie"},
 }};
 
@@ -117,6 +118,8 @@ bool AwariaPasuje(Awaria a, Koncowka k) {
             return k == Koncowka::LstInw;
         case Awaria::KrotkieWiersze:
             return k == Koncowka::LstIdx;
+        case Awaria::LiniaNieczytelna:
+            return k == Koncowka::GetDat;
     }
     return false;
 }

@@ -47,6 +47,7 @@ enum class Awaria {
     BezWierszy,      // "bez-wierszy": the header line (or date lines) with no table rows
     DubelGrupy,      // "dubel-grupy": the investment list names one group twice
     KrotkieWiersze,  // "krotkie-wiersze": some index rows carry fewer than 30 fields
+    LiniaNieczytelna,  // "linia-nieczytelna": get_dat's second instrument line without its fields
     Przekierowanie,  // "przekierowanie": 307 to the same endpoint under /przekierowane/
 };
 

@@ -230,9 +230,14 @@ std::string TrescDat(const DanePrzykladowe& d, std::string_view grupa, int dzis,
     t += TekstDnia(dzis);
     t += kCrLf;
     if (a == Awaria::BezWierszy) return t;
+    std::size_t n = 0;
     for (const Instrument* i : NotowaneNaDzien(*g, dzis)) {
-        t += std::to_string(i->lp) + ".txt;" + TekstDnia(OstatnieDo(*i, dzis)->dzien) + ";" +
-             TekstDnia(i->notowania.front().dzien) + ";";
+        if (a == Awaria::LiniaNieczytelna && n++ == 1) {
+            t += "???";
+        } else {
+            t += std::to_string(i->lp) + ".txt;" + TekstDnia(OstatnieDo(*i, dzis)->dzien) + ";" +
+                 TekstDnia(i->notowania.front().dzien) + ";";
+        }
         t += kCrLf;
     }
     return t;

@@ -126,13 +126,14 @@ private:
 
 // The settings database as the setup program makes it (created and upgraded); an
 // encrypted file, which that opener cannot read, through the engine's opener.
-Wynik<Baza> OtworzDoListy(const std::filesystem::path& dane, const std::string& haslo, bool szyfruj) {
+Wynik<Baza> OtworzDoListy(const std::filesystem::path& dane, const std::string& haslo, bool szyfruj,
+                          ZmianaSzyfrowania zmiana) {
     const auto plik = SciezkaBazyUstawien(dane);
     std::error_code ec;
     std::filesystem::create_directories(plik.parent_path(), ec);
     auto b = OtworzUstawieniaInstalatora(plik, {});
     if (b) return b;
-    auto s = OtworzUstawieniaSilnika(plik, haslo, szyfruj);
+    auto s = OtworzUstawieniaSilnika(plik, haslo, szyfruj, zmiana);
     if (s) SprawdzTabele(*s, {});
     return s;
 }
@@ -160,8 +161,11 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
     auto ciasteczka = std::make_shared<MagazynCiasteczek>();
 
     if (opcje->lista || opcje->wybor) {
-        auto baza = opcje->lista ? OtworzDoListy(dane, haslo, szyfruj)
-                                 : OtworzUstawieniaSilnika(SciezkaBazyUstawien(dane), haslo, szyfruj);
+        // A conversion of settings.db under the running service's connection would
+        // lose its later writes: refused while it runs (it converts at its start).
+        const auto zmiana = UslugaDziala(dane) ? ZmianaSzyfrowania::Odmow : ZmianaSzyfrowania::Wykonaj;
+        auto baza = opcje->lista ? OtworzDoListy(dane, haslo, szyfruj, zmiana)
+                                 : OtworzUstawieniaSilnika(SciezkaBazyUstawien(dane), haslo, szyfruj, zmiana);
         if (!baza) {
             err << "tamrisk-update: " << KomunikatBleduOtwarcia(baza.error(), SciezkaBazyUstawien(dane)) << "\n";
             return 2;
@@ -170,6 +174,7 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
         if (opcje->lista) {
             KonfiguracjaPolaczenia kp;
             kp.hostSerwera = serwer;
+            kp.limity.tekst = LimitOdpowiedziTekstowej(rejestr);
             kp.polaczenie = proxy;
             kp.ciasteczka = ciasteczka;
             KlientSerwera klient(kp);
@@ -247,6 +252,7 @@ int UruchomAktualizacje(const std::vector<std::string>& argumenty, std::ostream&
     k.ciasteczka = ciasteczka;
     k.hostSerwera = serwer;
     k.hasloBazy = haslo;
+    k.limity.tekst = LimitOdpowiedziTekstowej(rejestr);
     k.szyfrujBaze = szyfruj;
     k.formaty = formaty;
 
