@@ -86,6 +86,7 @@ const typNotowania& DostepNotowan::Rekord(int indeks) const {
 void DostepNotowan::OproznijPamiec() {
     rekordy_.resize(1);
     rekordy_[0] = typNotowania{};
+    ++pokolenie_;
 }
 
 int DostepNotowan::ZnajdzNotowania(std::int32_t numer) {

@@ -81,6 +81,8 @@ public:
 
     // Empties the cache (the summary does so after each portfolio).
     void OproznijPamiec();
+    // Changes whenever the cache is emptied: record indexes taken before are void then.
+    std::uint64_t Pokolenie() const { return pokolenie_; }
 
 private:
     // The series of the instrument in slot `slot` from the group's continuation, when
@@ -94,6 +96,7 @@ private:
     const IndeksInstrumentow* indeks_;
     LogWyceny log_;
     std::vector<typNotowania> rekordy_;
+    std::uint64_t pokolenie_ = 0;
 };
 
 // Size of the file in bytes, -1 when it does not exist.

@@ -11,6 +11,7 @@ OperacjaPrzygotowana OperacjaPrzygotowana::Z(const typOperacjaPortfela& wiersz) 
     OperacjaPrzygotowana o;
     o.wiersz = &wiersz;
     o.dzien = wiersz.Dzien();
+    o.data = KluczTekstu(wiersz.data);
     // The day does not take part in reading the numbers.
     o.liczby = LiczbyOperacji::Odczytaj(DaneWiersza(wiersz, 0));
     return o;
@@ -18,7 +19,11 @@ OperacjaPrzygotowana OperacjaPrzygotowana::Z(const typOperacjaPortfela& wiersz) 
 
 bool OperacjaPrzygotowana::Zastosuj(Pozycje& pozycje) const {
     if (!dzien || *dzien < std::numeric_limits<int>::min() || *dzien > std::numeric_limits<int>::max()) return false;
-    return liczby && pozycje.Zastosuj(DaneWiersza(*wiersz, static_cast<int>(*dzien)), *liczby);
+    if (!liczby) return false;
+    // The row's texts matter only to a new position; the replay leaves the rows untouched
+    // otherwise.
+    if (pozycje.Ma(liczby->numer)) return pozycje.Zastosuj(static_cast<int>(*dzien), *liczby);
+    return pozycje.Zastosuj(DaneWiersza(*wiersz, static_cast<int>(*dzien)), *liczby);
 }
 
 ZleceniePrzygotowane ZleceniePrzygotowane::Z(typZlecenieStale wiersz) {
@@ -47,18 +52,32 @@ const std::string& PrzygotowanyPortfel::Nazwa() {
 std::vector<const OperacjaPrzygotowana*> PrzygotowanyPortfel::Operacje(int dzien) {
     const std::string tekst = std::to_string(dzien);
     if (!operacjeDo_ || tekst > *operacjeDo_) {
+        odtworzenia_.Wyczysc();
         operacjeDo_.reset();
         operacje_.clear();
         auto wiersze = zrodlo_->Operacje(portfel_, dzien);
         if (!wiersze) throw BladObliczen(wiersze.error());
         operacje_.reserve(wiersze->size());
-        for (const typOperacjaPortfela& w : *wiersze) operacje_.push_back(OperacjaPrzygotowana::Z(w));
+        const std::string* najpozniejsza = nullptr;
+        for (const typOperacjaPortfela& w : *wiersze) {
+            operacje_.push_back(OperacjaPrzygotowana::Z(w));
+            if (najpozniejsza == nullptr || *najpozniejsza < w.data) najpozniejsza = &w.data;
+        }
+        najpozniejszaData_ = najpozniejsza ? *najpozniejsza : std::string();
         operacjeDo_ = tekst;
     }
     std::vector<const OperacjaPrzygotowana*> wynik;
     wynik.reserve(operacje_.size());
+    // A day after every operation takes them all without comparing each.
+    const bool wszystkie = najpozniejszaData_ <= tekst;
+    const KluczTekstu klucz(tekst);
     for (const OperacjaPrzygotowana& o : operacje_) {
-        if (o.wiersz->data <= tekst) wynik.push_back(&o);
+        if (wszystkie) {
+            wynik.push_back(&o);
+            continue;
+        }
+        const int niePo = o.data.NiePo(klucz);
+        if (niePo == 1 || (niePo < 0 && o.wiersz->data <= tekst)) wynik.push_back(&o);
     }
     return wynik;
 }
@@ -66,6 +85,7 @@ std::vector<const OperacjaPrzygotowana*> PrzygotowanyPortfel::Operacje(int dzien
 std::vector<const ZleceniePrzygotowane*> PrzygotowanyPortfel::ZleceniaStale(int dzien) {
     const std::string tekst = std::to_string(dzien);
     if (!zleceniaDo_ || tekst > *zleceniaDo_) {
+        odtworzenia_.Wyczysc();
         zleceniaDo_.reset();
         zlecenia_.clear();
         auto wiersze = zrodlo_->ZleceniaStale(portfel_, dzien);

@@ -9,6 +9,7 @@
 // for one day serve every day whose text does not sort after it: the rows such a day
 // selects are among them, in the same order. A day whose text sorts after reads the source
 // again. Whatever the source fails to give is not kept: the next request reads again.
+// The replays of the computations are shared too (see PamiecOdtworzen).
 //
 // The operation rows stay the source's (see ZrodloPortfela::Operacje): the records point
 // at them, so nothing else may call the source's Operacje while this object is in use.
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "common/kwota.h"
+#include "portfolio/klucz_tekstu.h"
+#include "portfolio/pamiec_odtworzen.h"
 #include "portfolio/pozycje.h"
 #include "portfolio/zlecenia_stale.h"
 #include "portfolio/zrodlo_portfela.h"
@@ -31,6 +34,7 @@ struct OperacjaPrzygotowana {
     const typOperacjaPortfela* wiersz = nullptr;
     std::optional<std::int64_t> dzien;     // Data; no value when not a number
     std::optional<LiczbyOperacji> liczby;  // no value: a text the rule cannot read
+    KluczTekstu data;                      // Data, for selecting by day as text
 
     static OperacjaPrzygotowana Z(const typOperacjaPortfela& wiersz);
 
@@ -72,15 +76,20 @@ public:
     // The lines of the standing orders.
     SzczegolyZlecen& Szczegoly() { return szczegoly_; }
 
+    // The replays of this portfolio's records; forgotten whenever the records are read again.
+    PamiecOdtworzen& Odtworzenia() { return odtworzenia_; }
+
 private:
     ZrodloPortfela* zrodlo_;
     std::int64_t portfel_;
     std::optional<std::string> nazwa_;
     std::optional<std::string> operacjeDo_;  // the day text the operations were read for
     std::vector<OperacjaPrzygotowana> operacje_;
+    std::string najpozniejszaData_;  // the greatest Data text among operacje_
     std::optional<std::string> zleceniaDo_;
     std::vector<ZleceniePrzygotowane> zlecenia_;
     SzczegolyZlecen szczegoly_;
+    PamiecOdtworzen odtworzenia_;
 };
 
 }  // namespace tamrisk

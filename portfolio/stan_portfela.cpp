@@ -28,30 +28,18 @@ std::int32_t Numer32(std::string_view tekst) {
     return static_cast<std::int32_t>(*liczba);
 }
 
-void Odtworz(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, int t, Pozycje& pozycje, const LogWyceny& log) {
-    const auto operacje = portfel.Operacje(t);
-    const auto zlecenia = portfel.ZleceniaStale(t);
-
-    WykonawcaZlecen wykonawca(notowania, portfel.Szczegoly(), pozycje);
-    std::size_t nastepna = 0;
-    for (const ZleceniePrzygotowane* z : zlecenia) {
+Pozycje Odtworz(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, int t, const LogWyceny& log) {
+    PlanOdtworzenia plan;
+    plan.operacje = portfel.Operacje(t);
+    for (const ZleceniePrzygotowane* z : portfel.ZleceniaStale(t)) {
         if (!MiesiaceCzestotliwosci(z->czestotliwosc)) {
             // An unknown frequency would never advance the execution day.
             log("Zlecenie stałe " + std::to_string(z->wiersz.nrId) + " pominięte: Freq " + z->wiersz.freq);
             continue;
         }
-        for (const int w : DniWykonania(z->dzienStartu, z->dzienKonca, z->czestotliwosc, t)) {
-            while (nastepna < operacje.size()) {
-                const OperacjaPrzygotowana& o = *operacje[nastepna];
-                if (!o.dzien) throw BladObliczen("'" + o.wiersz->data + "' is not a valid integer value");
-                if (*o.dzien >= w) break;
-                o.Zastosuj(pozycje);
-                ++nastepna;
-            }
-            wykonawca.Wykonaj(z->wiersz.nrId, z->wiersz.jed, w, z->wartosc);
-        }
+        plan.zlecenia.push_back({z, DniWykonania(z->dzienStartu, z->dzienKonca, z->czestotliwosc, t)});
     }
-    for (; nastepna < operacje.size(); ++nastepna) operacje[nastepna]->Zastosuj(pozycje);
+    return portfel.Odtworzenia().Odtworz(notowania, portfel.Szczegoly(), plan);
 }
 
 void Oblicz(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, int dzien, typWynikPortfela& wynik,
@@ -61,8 +49,7 @@ void Oblicz(DostepNotowan& notowania, PrzygotowanyPortfel& portfel, int dzien, t
 
     wynik.nazwa = portfel.Nazwa();
 
-    Pozycje pozycje(notowania);
-    Odtworz(notowania, portfel, t, pozycje, kontekst.log);
+    const Pozycje pozycje = Odtworz(notowania, portfel, t, kontekst.log);
 
     // Asked for today: value on the latest day every instrument has data for.
     if (dzien < 1) {

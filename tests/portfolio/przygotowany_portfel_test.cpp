@@ -13,6 +13,7 @@
 #include "portfolio/wycena_portfela.h"
 #include "store/portfolio_values.h"
 #include "tests/portfolio/pomoc.h"
+#include "tests/support/temp_dir.h"
 
 namespace tamrisk {
 namespace {
@@ -169,6 +170,86 @@ TEST_F(PortfelPrzygotowany, WycenaCzytaPortfelRaz) {
     EXPECT_EQ(Opis(wycena.biezacy), Opis(naDzienDanych));
     EXPECT_EQ(Opis(wycena.poprzedni), Opis(poprzedni));
     EXPECT_FALSE(wycena.biezacy.statystyki.empty());
+}
+
+// Computations share replays: one asking for a day whose operations and executions are
+// those of an earlier replay, or those cut short after its last execution, takes the
+// state that replay kept. Every result must still be the one a fresh replay gives: days
+// with operations after the last execution (several a day, beyond the states kept), an
+// execution between two days asked, later days after earlier ones, and an operation
+// whose Data is no number, which fails every replay reaching an execution past it.
+TEST_F(PortfelPrzygotowany, WspolneOdtworzeniaJakSwieze) {
+    const struct {
+        const char* nazwa;
+        bool nieczytelnaData;
+    } warianty[] = {{"operations after the executions", false}, {"an unreadable Data first", true}};
+    for (const auto& wariant : warianty) {
+        zrodlo.operacje.clear();
+        WypelnijPortfel();
+        // The orders end on w + 95 and w + 70; from w + 74 on, every day has operations,
+        // more days than a replay keeps states for.
+        std::int64_t nr = 100;
+        for (int d = w + 74; d <= w + 99; ++d) {
+            zrodlo.operacje.push_back(Op(nr++, d, "1", "0", "1", "10,5", "1"));
+            if (d % 3 == 0) zrodlo.operacje.push_back(Op(nr++, d, "2", d % 2 ? "1" : "0", "0,5", "99", "0", "EUR"));
+            if (d % 4 == 0) zrodlo.operacje.push_back(Op(nr++, d, "3", "1", "2", "120"));
+        }
+        if (wariant.nieczytelnaData) {
+            zrodlo.operacje.push_back(Op(nr++, w, "1", "0", "1", "1"));
+            zrodlo.operacje.back().data = "";
+        }
+        PrzygotowanyPortfel portfel(zrodlo, 1);
+        for (const int dzien : {kontekst.dzisiaj, w + 99, w + 98, w + 97, w + 99, w + 96, w + 90, w + 80, w + 75,
+                                w + 99, w + 94, w + 95, w + 96, w + 70, w + 69, w + 71, w + 99, w + 1, w + 99}) {
+            typWynikPortfela wspolny;
+            ObliczStanPortfela(notowania, portfel, "PLN", dzien, wspolny, kontekst);
+            EXPECT_EQ(Opis(wspolny), Opis(Afresh(dzien))) << wariant.nazwa << ", day " << dzien;
+            if (!wariant.nieczytelnaData && dzien > w + 2) {
+                EXPECT_EQ(wspolny.blad, "") << dzien;
+            }
+        }
+    }
+}
+
+// A kept replay holds indexes into the quote cache; once the cache is emptied and the
+// series come back in another order, those indexes name other series, so the replay
+// must be made again.
+TEST(PortfelPrzygotowanyNaPlikach, OproznionaPamiecNotowanNieDajeStarychPozycji) {
+    test::TempDir katalog;
+    const int d = DzienZDaty(2019, 12, 2);
+    const int eur = NumerWaluty("EUR");
+    test::writeFile(katalog / "Data/G/data.db",
+                    test::PlikDanych({test::Slot(1, {{d, 100000}, {d + 1, 110000}}),
+                                      test::Slot(2, {{d, 200000}, {d + 1, 210000}})}));
+    test::writeFile(katalog / "Data/WAL/data.db", test::PlikDanych({test::Slot(eur, {{d, 40000}, {d + 1, 45000}})}));
+    IndeksInstrumentow indeks;
+    indeks.Wczytaj({Wiersz("1", "G", "PLN", DzienNaTekst(d + 1)), Wiersz("2", "G", "EUR", DzienNaTekst(d + 1)),
+                    Wiersz(std::to_string(eur), "WAL", "PLN", DzienNaTekst(d + 1))});
+    ZrodloPortfelaPamiec zrodlo;
+    typPortfelLst p;
+    p.nrId = 1;
+    p.nazwa = "Portfel";
+    p.user = "-1";
+    zrodlo.portfele.push_back(p);
+    zrodlo.operacje = {Op(1, d, "2", "0", "10", "1000", "0", "EUR"), Op(2, d, "1", "0", "5", "500")};
+    KontekstWyceny kontekst;
+    kontekst.dzisiaj = DzienZDaty(2026, 12, 15);
+
+    DostepNotowan notowania(katalog.path() / "", indeks);
+    PrzygotowanyPortfel portfel(zrodlo, 1);
+    typWynikPortfela pierwszy, drugi;
+    ObliczStanPortfela(notowania, portfel, "PLN", d + 1, pierwszy, kontekst);
+    ASSERT_EQ(pierwszy.blad, "");
+    notowania.OproznijPamiec();
+    notowania.ZnajdzNotowania(1);
+    notowania.ZnajdzNotowania(2);
+    ObliczStanPortfela(notowania, portfel, "PLN", d + 1, drugi, kontekst);
+
+    DostepNotowan swieze(katalog.path() / "", indeks);
+    typWynikPortfela oczekiwany;
+    ObliczStanPortfela(swieze, zrodlo, "PLN", 1, d + 1, oczekiwany, kontekst);
+    EXPECT_EQ(Opis(pierwszy), Opis(oczekiwany));
+    EXPECT_EQ(Opis(drugi), Opis(oczekiwany));
 }
 
 TEST_F(PortfelPrzygotowany, WierszeJakZeZrodlaDlaKazdegoDnia) {
