@@ -31,13 +31,10 @@ Kwota Kwota::zLiczby(long double liczba) {
     return zSurowej(static_cast<std::int64_t>(zaokraglony));
 }
 
-namespace {
-
-// The texts portfolios hold ("12,5", "-1234.5678", " 7 "): a sign, at most 18 digits and
-// at most four decimals are exact in 64 bits without rounding. Anything else (more
-// decimals, exponents, longer numbers, no digit at all) gives nothing, and the caller
-// reads it with the general reader, which gives the same result for the texts taken here.
-std::optional<Kwota> ProstaKwota(std::string_view tekst) {
+// A sign, 14 whole digits and four decimals are exact in 64 bits without rounding.
+// Anything else (more decimals, exponents, longer numbers, no digit at all) is left to
+// the general reader.
+std::optional<Kwota> Kwota::zProstegoTekstu(std::string_view tekst) {
     const auto bialy = [](char c) { return c == ' ' || c == '\t'; };
     while (!tekst.empty() && bialy(tekst.front())) tekst.remove_prefix(1);
     while (!tekst.empty() && bialy(tekst.back())) tekst.remove_suffix(1);
@@ -65,10 +62,8 @@ std::optional<Kwota> ProstaKwota(std::string_view tekst) {
     return Kwota::zSurowej(ujemna ? -wartosc : wartosc);
 }
 
-}  // namespace
-
 Wynik<Kwota> Kwota::zTekstu(std::string_view tekst) {
-    if (const auto prosta = ProstaKwota(tekst)) return *prosta;
+    if (const auto prosta = zProstegoTekstu(tekst)) return *prosta;
     const LiczbaSkalowana liczba = CzytajSkalowana(tekst, 4);
     if (liczba.stan == LiczbaSkalowana::Stan::NieLiczba) {
         return Blad{"'" + std::string(tekst) + "' is not a valid floating point value"};
@@ -87,20 +82,6 @@ Wynik<Kwota> Kwota::sprawdz() const {
     if (!poprawna_) return Blad{"Kwota poza zakresem lub dzielenie przez zero"};
     return *this;
 }
-
-Kwota operator+(Kwota a, Kwota b) {
-    std::int64_t wynik = 0;
-    if (!a.poprawna_ || !b.poprawna_ || __builtin_add_overflow(a.surowa_, b.surowa_, &wynik)) return Kwota::bledna();
-    return Kwota::zSurowej(wynik);
-}
-
-Kwota operator-(Kwota a, Kwota b) {
-    std::int64_t wynik = 0;
-    if (!a.poprawna_ || !b.poprawna_ || __builtin_sub_overflow(a.surowa_, b.surowa_, &wynik)) return Kwota::bledna();
-    return Kwota::zSurowej(wynik);
-}
-
-Kwota operator-(Kwota a) { return Kwota::zSurowej(0) - a; }
 
 Kwota operator*(Kwota a, Kwota b) {
     if (!a.poprawna_ || !b.poprawna_) return Kwota::bledna();

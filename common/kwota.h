@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tamrisk {
@@ -32,6 +33,10 @@ public:
     // Exact decimal text ("," or "." as the point, optional sign, surrounding blanks);
     // more than four decimals are rounded half to even; an error when not a number.
     static Wynik<Kwota> zTekstu(std::string_view tekst);
+    // The plain texts portfolios hold ("12,5", "-1234.5678", " 7 "): a sign, at most 14
+    // whole digits and at most four decimals, blanks and tabs around. Nothing for any
+    // other text; zTekstu reads those and gives the same amount for the texts taken here.
+    static std::optional<Kwota> zProstegoTekstu(std::string_view tekst);
     static constexpr Kwota bledna() { return Kwota(0, false); }
 
     constexpr bool poprawna() const { return poprawna_; }
@@ -41,9 +46,19 @@ public:
     // The amount, or an error text for an invalid one.
     Wynik<Kwota> sprawdz() const;
 
-    friend Kwota operator+(Kwota a, Kwota b);
-    friend Kwota operator-(Kwota a, Kwota b);
-    friend Kwota operator-(Kwota a);
+    // Sums and differences are inline: the replay of a portfolio adds several amounts for
+    // every operation.
+    friend Kwota operator+(Kwota a, Kwota b) {
+        std::int64_t wynik = 0;
+        if (!a.poprawna_ || !b.poprawna_ || __builtin_add_overflow(a.surowa_, b.surowa_, &wynik)) return bledna();
+        return zSurowej(wynik);
+    }
+    friend Kwota operator-(Kwota a, Kwota b) {
+        std::int64_t wynik = 0;
+        if (!a.poprawna_ || !b.poprawna_ || __builtin_sub_overflow(a.surowa_, b.surowa_, &wynik)) return bledna();
+        return zSurowej(wynik);
+    }
+    friend Kwota operator-(Kwota a) { return zSurowej(0) - a; }
     friend Kwota operator*(Kwota a, Kwota b);
     friend Kwota operator/(Kwota a, Kwota b);
     friend Kwota operator*(Kwota a, std::int64_t n);

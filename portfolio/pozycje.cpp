@@ -18,6 +18,20 @@ std::optional<Kwota> Ilosc(std::string_view tekst) {
     return Kwota::zSurowej(*surowa);
 }
 
+// Sums and differences of valid raw amounts; an overflow fails the operation as an
+// unchecked amount does.
+std::int64_t Suma(std::int64_t a, std::int64_t b) {
+    std::int64_t wynik = 0;
+    if (__builtin_add_overflow(a, b, &wynik)) Sprawdzona(Kwota::bledna());
+    return wynik;
+}
+
+std::int64_t Roznica(std::int64_t a, std::int64_t b) {
+    std::int64_t wynik = 0;
+    if (__builtin_sub_overflow(a, b, &wynik)) Sprawdzona(Kwota::bledna());
+    return wynik;
+}
+
 std::optional<std::int32_t> NumerInstrumentu(std::string_view tekst) {
     const auto nr = LiczbaZTekstu(tekst);
     if (!nr || *nr < std::numeric_limits<std::int32_t>::min() || *nr > std::numeric_limits<std::int32_t>::max()) {
@@ -51,7 +65,7 @@ std::optional<LiczbyOperacji> LiczbyOperacji::Odczytaj(const DaneOperacji& op) {
     const auto prowizja = Ilosc(op.prowizja);
     const auto numer = NumerInstrumentu(op.walorId);
     if (!szt || !kwota || !prowizja || !numer) return std::nullopt;
-    return LiczbyOperacji{*numer, *szt, *kwota, *prowizja};
+    return LiczbyOperacji{*numer, *szt, *kwota, *prowizja, op.operacja == "0"};
 }
 
 DaneOperacji DaneWiersza(const typOperacjaPortfela& w, int dzien) {
@@ -71,59 +85,84 @@ bool Pozycje::Zastosuj(const DaneOperacji& op) {
 
 bool Pozycje::Zastosuj(const DaneOperacji& op, const LiczbyOperacji& liczby) {
     try {
-        ZastosujWewnatrz(op, liczby);
+        ZastosujWewnatrz(op.dzien, liczby, &op);
         return true;
     } catch (const BladObliczen&) {
         return false;
     }
 }
 
-void Pozycje::ZastosujWewnatrz(const DaneOperacji& op, const LiczbyOperacji& liczby) {
-    const std::string_view waluta = (op.waluta.empty() || op.waluta == "zł") ? std::string_view("PLN") : op.waluta;
+bool Pozycje::Zastosuj(int dzien, const LiczbyOperacji& liczby) {
+    if (!Ma(liczby.numer)) return false;
+    try {
+        ZastosujWewnatrz(dzien, liczby, nullptr);
+        return true;
+    } catch (const BladObliczen&) {
+        return false;
+    }
+}
+
+void Pozycje::ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const DaneOperacji* op) {
     const Kwota szt = liczby.szt;
     const Kwota kwota = liczby.kwota;
     const Kwota prowizja = liczby.prowizja;
     const std::int32_t numer = liczby.numer;
 
-    auto it = poNumerze_.find(numer);
-    if (it == poNumerze_.end()) {
+    std::optional<std::size_t> indeks = poNumerze_.Znajdz(numer);
+    if (!indeks) {
+        if (op == nullptr) return;
+        const std::string_view waluta = (op->waluta.empty() || op->waluta == "zł") ? std::string_view("PLN") : op->waluta;
         typPortfel nowa;
         nowa.numer = numer;
-        nowa.nazwa = std::string(op.walor);
-        nowa.opis = std::string(op.dokl);
+        nowa.nazwa = std::string(op->walor);
+        nowa.opis = std::string(op->dokl);
         nowa.waluta = std::string(waluta);
         nowa.kurs = KursWaluty::Dla(*notowania_, !WalutaKrajowa(waluta), waluta);
         lista_.push_back(std::move(nowa));
-        it = poNumerze_.emplace(numer, lista_.size() - 1).first;
+        indeks = lista_.size() - 1;
+        poNumerze_.Dodaj(numer, *indeks);
     }
-    typPortfel& p = lista_[it->second];
+    typPortfel& p = lista_[*indeks];
 
     // The amounts of the operation in PLN, at the rate of the position's first currency.
-    const Kwota r = p.kurs.Na(*notowania_, op.dzien);
+    const Kwota r = p.kurs.Na(*notowania_, dzien);
     const bool bezPrzeliczenia = r == Kwota::zSurowej(Kwota::kSkala);
     const Kwota k = bezPrzeliczenia ? kwota : Sprawdzona(kwota * r);
     const Kwota c = bezPrzeliczenia ? prowizja : Sprawdzona(prowizja * r);
+    // An invalid number (a standing-order purchase out of range) fails before anything
+    // changes, as its first sum would.
+    Sprawdzona(szt);
+    Sprawdzona(k);
+    Sprawdzona(c);
 
-    if (op.operacja == "0") {
-        const Kwota koszt = Sprawdzona(k + c);
-        p.jednostki = Sprawdzona(p.jednostki + szt);
-        p.naklad = Sprawdzona(p.naklad + koszt);
-        gotowka_ = Sprawdzona(gotowka_ - koszt);
-        if (gotowka_ < Kwota()) gotowka_ = Kwota();
-        if (p.wolnaGotowka <= Kwota()) {
-            p.zainwestowane = Sprawdzona(p.zainwestowane + koszt);
-        } else if (p.wolnaGotowka < koszt) {
-            p.zainwestowane = Sprawdzona(p.zainwestowane + koszt - p.wolnaGotowka);
+    // Every amount here is valid (the position's are only ever set to checked results), so
+    // the sums run on the raw values and only an overflow ends the operation, as for a
+    // checked amount. Every field is stored as soon as it is computed (an error part-way
+    // keeps what was changed) but read back from the locals: an amount just stored and read
+    // again from memory stalls the processor on every operation.
+    if (liczby.kupno) {
+        const std::int64_t koszt = Suma(k.surowa(), c.surowa());
+        const std::int64_t jednostki = Suma(p.jednostki.surowa(), szt.surowa());
+        p.jednostki = Kwota::zSurowej(jednostki);
+        p.naklad = Kwota::zSurowej(Suma(p.naklad.surowa(), koszt));
+        gotowka_ = Kwota::zSurowej(std::max<std::int64_t>(Roznica(gotowka_.surowa(), koszt), 0));
+        const std::int64_t wolna = p.wolnaGotowka.surowa();
+        std::int64_t zainwestowane = p.zainwestowane.surowa();
+        if (wolna <= 0) {
+            zainwestowane = Suma(zainwestowane, koszt);
+            p.zainwestowane = Kwota::zSurowej(zainwestowane);
+        } else if (wolna < koszt) {
+            zainwestowane = Roznica(Suma(zainwestowane, koszt), wolna);
+            p.zainwestowane = Kwota::zSurowej(zainwestowane);
         }
-        p.wolnaGotowka = Sprawdzona(p.wolnaGotowka - koszt);
-        if (p.wolnaGotowka < Kwota()) p.wolnaGotowka = Kwota();
-        p.sredniaCena = Sprawdzona(p.zainwestowane / p.jednostki);
+        p.wolnaGotowka = Kwota::zSurowej(std::max<std::int64_t>(Roznica(wolna, koszt), 0));
+        p.sredniaCena = Sprawdzona(Kwota::zSurowej(zainwestowane) / Kwota::zSurowej(jednostki));
     } else {
-        const Kwota wplyw = Sprawdzona(k - c);
-        p.jednostki = Sprawdzona(p.jednostki - szt);
-        p.naklad = Sprawdzona(p.naklad - wplyw);
-        p.wolnaGotowka = Sprawdzona(p.wolnaGotowka + wplyw);
-        gotowka_ = Sprawdzona(gotowka_ + wplyw);
+        const std::int64_t wplyw = Roznica(k.surowa(), c.surowa());
+        p.jednostki = Kwota::zSurowej(Roznica(p.jednostki.surowa(), szt.surowa()));
+        p.naklad = Kwota::zSurowej(Roznica(p.naklad.surowa(), wplyw));
+        p.wolnaGotowka = Kwota::zSurowej(Suma(p.wolnaGotowka.surowa(), wplyw));
+        gotowka_ = Kwota::zSurowej(Suma(gotowka_.surowa(), wplyw));
     }
 }
 

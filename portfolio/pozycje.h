@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/kwota.h"
+#include "portfolio/indeks_pozycji.h"
 #include "portfolio/notowania.h"
 #include "portfolio/ulamek.h"
 #include "store/portfolio_db.h"
@@ -48,6 +48,8 @@ struct typPortfel {
 
 // One operation as handed to the rule: the texts of an API_PORTFEL row (or of a
 // standing-order purchase) and its day. The texts are views, valid during the call.
+// With the numbers already read (LiczbyOperacji), the rule looks at the texts only for
+// an instrument that has no position yet: Walor, DOKL and WALUTA start the position.
 struct DaneOperacji {
     int dzien = 0;
     std::string_view walorId;
@@ -67,6 +69,7 @@ struct LiczbyOperacji {
     Kwota szt;
     Kwota kwota;
     Kwota prowizja;
+    bool kupno = false;  // Operacja "0"; any other text is a sale
 
     // No value when any of the four texts is not a number: the rule then changes nothing.
     static std::optional<LiczbyOperacji> Odczytaj(const DaneOperacji& op);
@@ -86,18 +89,25 @@ public:
     // The same with the numbers already read from `op` (LiczbyOperacji::Odczytaj); the
     // texts Szt, Kwota, Prowizja and WalorID of `op` are not looked at again.
     bool Zastosuj(const DaneOperacji& op, const LiczbyOperacji& liczby);
+    // The same for an instrument that has a position already (Ma), which needs no texts;
+    // for any other instrument nothing changes and false is returned.
+    bool Zastosuj(int dzien, const LiczbyOperacji& liczby);
     // An API_PORTFEL row; a Data that is not a number fails the rule for this row alone.
     bool Zastosuj(const typOperacjaPortfela& wiersz);
+
+    // Whether the instrument has a position already.
+    bool Ma(std::int32_t numer) const { return poNumerze_.Znajdz(numer).has_value(); }
 
     const std::vector<typPortfel>& Lista() const { return lista_; }
     Kwota Gotowka() const { return gotowka_; }
 
 private:
-    void ZastosujWewnatrz(const DaneOperacji& op, const LiczbyOperacji& liczby);
+    // `op` gives the texts of a new position; without it only an existing one is changed.
+    void ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const DaneOperacji* op);
 
     DostepNotowan* notowania_;
     std::vector<typPortfel> lista_;
-    std::unordered_map<std::int32_t, std::size_t> poNumerze_;  // instrument -> index in lista_
+    IndeksPozycji poNumerze_;  // instrument -> index in lista_
     Kwota gotowka_;  // the portfolio's cash, shared by all positions
 };
 

@@ -150,6 +150,7 @@ void WykonawcaZlecen::Wykonaj(std::int64_t nrZlecenia, const std::string& jed, i
             liczby.numer = l.numer;
             liczby.szt = zakup.szt;
             liczby.kwota = zakup.kwota;
+            liczby.kupno = true;
             DaneOperacji op;
             op.dzien = q;
             op.walor = l.nazwa;
