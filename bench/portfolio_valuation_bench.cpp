@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,7 @@ void BM_WycenaTrzyRazy(benchmark::State& state) {
         benchmark::DoNotOptimize(w);
     }
 }
-BENCHMARK(BM_WycenaTrzyRazy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WycenaTrzyRazy)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CzytanieSeriiRaz(benchmark::State& state) {
     Dane& d = WspolneDane();
@@ -195,7 +196,7 @@ void BM_CzytanieSeriiRaz(benchmark::State& state) {
         benchmark::DoNotOptimize(notowania);
     }
 }
-BENCHMARK(BM_CzytanieSeriiRaz)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CzytanieSeriiRaz)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One computation with every series already in the cache: reading the portfolio's records,
 // the replay and the valuation.
@@ -211,14 +212,15 @@ void BM_JednoObliczenieBezCzytania(benchmark::State& state) {
 }
 BENCHMARK(BM_JednoObliczenieBezCzytania)->Unit(benchmark::kMillisecond);
 
-// The same on the portfolio's records read and decoded beforehand, as the second and
-// third computation of a valuation run.
+// The same on the portfolio's records read and decoded beforehand, replayed afresh every
+// time (the valuation run shares its replays where the days allow).
 void BM_JednoObliczeniePrzygotowane(benchmark::State& state) {
     Dane& d = WspolneDane();
     DostepNotowan notowania(d.katalog / "", d.indeks);
     for (std::int32_t nr : d.serie) notowania.ZnajdzNotowania(nr);
     PrzygotowanyPortfel portfel(d.zrodlo, 1);
     for (auto _ : state) {
+        portfel.Odtworzenia().Wyczysc();
         typWynikPortfela w;
         ObliczStanPortfela(notowania, portfel, "PLN", d.kontekst.dzisiaj, w, d.kontekst);
         benchmark::DoNotOptimize(w);
@@ -226,12 +228,19 @@ void BM_JednoObliczeniePrzygotowane(benchmark::State& state) {
 }
 BENCHMARK(BM_JednoObliczeniePrzygotowane)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then the ratio of the two benchmarks' real times.
+// Prints the usual table, then the ratio of the two benchmarks' real times: the medians
+// of their repetitions, so one disturbed run does not decide the ratio.
 class ReporterStosunku : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration) czasy_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            const std::string& nazwa = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                czasy_[nazwa] = r.GetAdjustedRealTime();
+                mediany_.insert(nazwa);
+            } else if (r.run_type == Run::RT_Iteration && !mediany_.count(nazwa)) {
+                czasy_[nazwa] = r.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -246,6 +255,7 @@ public:
 
 private:
     std::map<std::string, double> czasy_;
+    std::set<std::string> mediany_;
 };
 
 }  // namespace

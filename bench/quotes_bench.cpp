@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <new>
 #include <string>
@@ -218,16 +219,26 @@ void BM_PobierzPrzyrostowo30Dni(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Keeps each benchmark's real time for the ratio printed at the end.
+// Keeps each benchmark's real time for the ratio printed at the end: the median of its
+// repetitions where it has them, so one disturbed run does not decide the ratio.
 class Raport : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> czasy;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
-            if (r.run_type == Run::RT_Iteration) czasy[r.benchmark_name()] = r.GetAdjustedRealTime();
+            const std::string& nazwa = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                czasy[nazwa] = r.GetAdjustedRealTime();
+                mediany_.insert(nazwa);
+            } else if (r.run_type == Run::RT_Iteration && !mediany_.count(nazwa)) {
+                czasy[nazwa] = r.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> mediany_;
 };
 
 // Peak heap of one build, less what was allocated before it (the archive among it).
@@ -246,8 +257,8 @@ double SzczytPamieciBudowyMiB() {
 }  // namespace
 }  // namespace tamrisk
 
-BENCHMARK(tamrisk::BM_TylkoRozpakowanie)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(tamrisk::BM_ZbudujDataDb)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(tamrisk::BM_TylkoRozpakowanie)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(tamrisk::BM_ZbudujDataDb)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(tamrisk::BM_DopiszJedenDzien4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(tamrisk::BM_PobierzPrzyrostowo30Dni)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -257,8 +268,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&raport);
     double rozpakowanie = 0, budowa = 0;
     for (const auto& [nazwa, czas] : raport.czasy) {
-        if (nazwa.find("BM_TylkoRozpakowanie") != std::string::npos) rozpakowanie = czas;
-        if (nazwa.find("BM_ZbudujDataDb") != std::string::npos) budowa = czas;
+        if (nazwa == "tamrisk::BM_TylkoRozpakowanie") rozpakowanie = czas;
+        if (nazwa == "tamrisk::BM_ZbudujDataDb") budowa = czas;
     }
     std::printf("\nArchiwum: %.1f MB; szczyt sterty budowy ponad archiwum: %.1f MiB (cel < 64 MiB)\n",
                 static_cast<double>(tamrisk::DuzeArchiwum().size()) / 1e6, tamrisk::SzczytPamieciBudowyMiB());
