@@ -39,7 +39,8 @@
 
 // Heap accounting for the memory figure: every C++ allocation of the process, counted
 // by the size malloc gave it, so the pointer handed out is malloc's own (no header in
-// front of it for the compiler to see through).
+// front of it for the compiler to see through). Not inlined: a delete inlined next to
+// its new would show the compiler free() on a pointer from operator new.
 namespace {
 std::atomic<std::int64_t> gBiezace{0};
 std::atomic<std::int64_t> gSzczyt{0};
@@ -52,18 +53,18 @@ void Dolicz(std::int64_t n) {
 }
 }  // namespace
 
-void* operator new(std::size_t n) {
+[[gnu::noinline]] void* operator new(std::size_t n) {
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr) throw std::bad_alloc();
     Dolicz(static_cast<std::int64_t>(::malloc_usable_size(p)));
     return p;
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     if (p == nullptr) return;
     Dolicz(-static_cast<std::int64_t>(::malloc_usable_size(p)));
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace tamrisk {
 namespace {

@@ -85,6 +85,38 @@ private:
     bool poprawna_ = true;
 };
 
+// A sign, 14 whole digits and four decimals are exact in 64 bits without rounding.
+// Anything else (more decimals, exponents, longer numbers, no digit at all) is left to
+// the general reader. Inline: a portfolio's replay reads thousands of these, and an
+// optional handed back from another translation unit costs more than the reading.
+inline std::optional<Kwota> Kwota::zProstegoTekstu(std::string_view tekst) {
+    const auto bialy = [](char c) { return c == ' ' || c == '\t'; };
+    while (!tekst.empty() && bialy(tekst.front())) tekst.remove_prefix(1);
+    while (!tekst.empty() && bialy(tekst.back())) tekst.remove_suffix(1);
+    std::size_t i = 0;
+    const bool ujemna = i < tekst.size() && tekst[i] == '-';
+    if (i < tekst.size() && (tekst[i] == '+' || tekst[i] == '-')) ++i;
+    std::int64_t wartosc = 0;
+    int cyfr = 0;
+    // At most 14 whole digits and 4 decimals are taken, so the value stays below
+    // 10^18 < 2^63 at every step; a longer text leaves before it could overflow.
+    for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++cyfr) {
+        if (cyfr == 14) return std::nullopt;
+        wartosc = wartosc * 10 + (tekst[i] - '0');
+    }
+    int miejsc = 0;
+    if (i < tekst.size() && (tekst[i] == '.' || tekst[i] == ',')) {
+        for (++i; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++miejsc) {
+            if (miejsc == 4) return std::nullopt;
+            wartosc = wartosc * 10 + (tekst[i] - '0');
+        }
+    }
+    if (i != tekst.size() || cyfr + miejsc == 0) return std::nullopt;
+    static constexpr std::int64_t kDoSkali[] = {10000, 1000, 100, 10, 1};
+    wartosc *= kDoSkali[miejsc];
+    return Kwota::zSurowej(ujemna ? -wartosc : wartosc);
+}
+
 // a * b / c with one rounding at the end (128-bit intermediate).
 Kwota MnozDziel(Kwota a, Kwota b, Kwota c);
 

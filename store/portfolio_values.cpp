@@ -42,9 +42,7 @@ std::size_t DlugoscLiczby(std::string_view tekst) {
 
 }  // namespace
 
-std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst) {
-    // Nearly every stored text is a plain one; it is read without an error text to build.
-    if (const auto prosta = Kwota::zProstegoTekstu(tekst)) return prosta->surowa();
+std::optional<std::int64_t> KwotaZTekstuOgolnie(std::string_view tekst) {
     // The shared reader takes a blank text as 0; here it is not a number, as for the
     // conversion these columns were written for.
     if (Przytnij(tekst).empty()) return std::nullopt;
@@ -61,20 +59,13 @@ std::int64_t KwotaDoPrzecinka(std::string_view tekst) {
     return kwota ? kwota->surowa() : 0;
 }
 
-std::optional<std::int64_t> LiczbaZTekstu(std::string_view tekst) {
+std::optional<std::int64_t> LiczbaZTekstuOgolnie(std::string_view tekst) {
     if (!tekst.empty() && tekst.front() == '+') {
         tekst.remove_prefix(1);
         if (!tekst.empty() && tekst.front() == '-') return std::nullopt;
     }
     if (tekst.empty()) return std::nullopt;
     std::int64_t wartosc = 0;
-    // Up to 18 digits cannot overflow; the day numbers and ids stored are such texts.
-    if (tekst.size() <= 18) {
-        std::size_t i = 0;
-        for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i) wartosc = wartosc * 10 + (tekst[i] - '0');
-        if (i == tekst.size()) return wartosc;
-        wartosc = 0;
-    }
     const auto [koniec, blad] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), wartosc);
     if (blad != std::errc{} || koniec != tekst.data() + tekst.size()) return std::nullopt;
     return wartosc;

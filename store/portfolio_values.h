@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/kwota.h"
 
 namespace tamrisk {
 
@@ -17,7 +20,14 @@ inline constexpr std::int64_t kSkalaKwoty = 10000;
 // Amounts of API_PORTFEL (Szt, Kwota, Prowizja): '.' or ',' as decimal separator, no thousands
 // separator, optional sign and exponent, blanks around the number allowed ("  19.8020" is how
 // standing-order purchases are handed over). Empty or anything else is not a number.
-std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst);
+// Plain texts are read inline: a portfolio's replay reads thousands of them, and an
+// optional handed back from another translation unit costs more than the reading; the
+// rest go to KwotaZTekstuOgolnie, which reads every text the same way.
+std::optional<std::int64_t> KwotaZTekstuOgolnie(std::string_view tekst);
+inline std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst) {
+    if (const auto prosta = Kwota::zProstegoTekstu(tekst)) return prosta->surowa();
+    return KwotaZTekstuOgolnie(tekst);
+}
 
 // Amounts of the standing-order tables (Wart, Udzial, Prow): '.' only. Reading stops at the first
 // character that cannot continue the number, so "0,00" is 0 and "33,5" is 33; a text that does
@@ -25,8 +35,19 @@ std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst);
 std::int64_t KwotaDoPrzecinka(std::string_view tekst);
 
 // A whole decimal number (day numbers, instrument numbers, switches such as R5 or Freq);
-// optional sign, nothing else. Out of range or not a number gives no value.
-std::optional<std::int64_t> LiczbaZTekstu(std::string_view tekst);
+// optional sign, nothing else. Out of range or not a number gives no value. Up to 18 plain
+// digits (the day numbers and ids stored) are read inline, as amounts are; the rest go to
+// LiczbaZTekstuOgolnie, which reads every text the same way.
+std::optional<std::int64_t> LiczbaZTekstuOgolnie(std::string_view tekst);
+inline std::optional<std::int64_t> LiczbaZTekstu(std::string_view tekst) {
+    if (!tekst.empty() && tekst.size() <= 18) {
+        std::int64_t wartosc = 0;
+        std::size_t i = 0;
+        for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i) wartosc = wartosc * 10 + (tekst[i] - '0');
+        if (i == tekst.size()) return wartosc;
+    }
+    return LiczbaZTekstuOgolnie(tekst);
+}
 
 // Flags: only "1" means yes.
 inline bool FlagaZTekstu(std::string_view tekst) { return tekst == "1"; }

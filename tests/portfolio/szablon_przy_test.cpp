@@ -67,7 +67,10 @@ TEST(SzablonPrzy, PodsumowanieJakTamriskPortfelIAlertRaz) {
     ASSERT_TRUE(ustawienia) << ustawienia.error();
     auto portfele = OtworzPlikPortfeli(plikPortfeli, KluczBazy(haslo));
     ASSERT_TRUE(portfele) << portfele.error();
-    KontekstPodsumowania k{root / "", dzisiaj, {}, FormatyLokalne::polskie()};
+    KontekstPodsumowania k;
+    k.katalogDanych = root / "";
+    k.dzisiaj = dzisiaj;
+    k.formaty = FormatyLokalne::polskie();
 
     const PodsumowaniePortfeli p = Obliczportfele(*ustawienia, *portfele, k);
     ASSERT_EQ(p.wpisy.size(), 1u) << t;  // portfolio 2 has R1 "0"
