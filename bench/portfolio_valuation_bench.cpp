@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -198,6 +199,34 @@ void BM_CzytanieSeriiRaz(benchmark::State& state) {
 }
 BENCHMARK(BM_CzytanieSeriiRaz)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The two works above in turn, each timed on its own: a machine whose speed drifts during
+// the run (other programs, frequency changes) slows both alike, so their ratio, printed
+// last, stays readable where two benchmarks run one after the other would not.
+void BM_NaPrzemian(benchmark::State& state) {
+    Dane& d = WspolneDane();
+    DostepNotowan notowania(d.katalog / "", d.indeks);
+    std::chrono::duration<double> wycena{0}, czytanie{0};
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        WycenaPortfela w = WycenPortfel(notowania, d.zrodlo, 1, d.kontekst);
+        benchmark::DoNotOptimize(w);
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            DostepNotowan odczyt(d.katalog / "", d.indeks);
+            for (std::int32_t nr : d.serie) odczyt.ZnajdzNotowania(nr);
+            benchmark::DoNotOptimize(odczyt);
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        wycena += t1 - t0;
+        czytanie += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["wycena_ms"] = wycena.count() * 1e3 / n;
+    state.counters["odczyt_ms"] = czytanie.count() * 1e3 / n;
+    state.counters["stosunek"] = czytanie.count() > 0 ? wycena.count() / czytanie.count() : 0;
+}
+BENCHMARK(BM_NaPrzemian)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // One computation with every series already in the cache: reading the portfolio's records,
 // the replay and the valuation.
 void BM_JednoObliczenieBezCzytania(benchmark::State& state) {
@@ -228,8 +257,8 @@ void BM_JednoObliczeniePrzygotowane(benchmark::State& state) {
 }
 BENCHMARK(BM_JednoObliczeniePrzygotowane)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then the ratio of the two benchmarks' real times: the medians
-// of their repetitions, so one disturbed run does not decide the ratio.
+// Prints the usual table, then the ratio: the median over the repetitions of the works
+// timed in turn, or, when only the two separate benchmarks ran, of their medians.
 class ReporterStosunku : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -238,6 +267,7 @@ public:
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 czasy_[nazwa] = r.GetAdjustedRealTime();
                 mediany_.insert(nazwa);
+                if (const auto c = r.counters.find("stosunek"); c != r.counters.end()) naPrzemian_ = c->second.value;
             } else if (r.run_type == Run::RT_Iteration && !mediany_.count(nazwa)) {
                 czasy_[nazwa] = r.GetAdjustedRealTime();
             }
@@ -246,6 +276,10 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        if (naPrzemian_ > 0) {
+            std::printf("valuation x3 / series read once = %.2f (target <= 1.5)\n", naPrzemian_);
+            return;
+        }
         const auto a = czasy_.find("BM_WycenaTrzyRazy");
         const auto b = czasy_.find("BM_CzytanieSeriiRaz");
         if (a != czasy_.end() && b != czasy_.end() && b->second > 0) {
@@ -256,6 +290,7 @@ public:
 private:
     std::map<std::string, double> czasy_;
     std::set<std::string> mediany_;
+    double naPrzemian_ = 0;
 };
 
 }  // namespace

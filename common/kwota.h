@@ -37,6 +37,10 @@ public:
     // whole digits and at most four decimals, blanks and tabs around. Nothing for any
     // other text; zTekstu reads those and gives the same amount for the texts taken here.
     static std::optional<Kwota> zProstegoTekstu(std::string_view tekst);
+    // The same into the raw value `surowa`; false (and `surowa` untouched) for any other
+    // text. Hot readers use this form: an optional built up piecewise in memory and read
+    // back whole stalls the processor.
+    static bool zProstegoTekstu(std::string_view tekst, std::int64_t& surowa);
     static constexpr Kwota bledna() { return Kwota(0, false); }
 
     constexpr bool poprawna() const { return poprawna_; }
@@ -87,9 +91,8 @@ private:
 
 // A sign, 14 whole digits and four decimals are exact in 64 bits without rounding.
 // Anything else (more decimals, exponents, longer numbers, no digit at all) is left to
-// the general reader. Inline: a portfolio's replay reads thousands of these, and an
-// optional handed back from another translation unit costs more than the reading.
-inline std::optional<Kwota> Kwota::zProstegoTekstu(std::string_view tekst) {
+// the general reader. Inline: a portfolio's replay reads thousands of these.
+inline bool Kwota::zProstegoTekstu(std::string_view tekst, std::int64_t& surowa) {
     const auto bialy = [](char c) { return c == ' ' || c == '\t'; };
     while (!tekst.empty() && bialy(tekst.front())) tekst.remove_prefix(1);
     while (!tekst.empty() && bialy(tekst.back())) tekst.remove_suffix(1);
@@ -101,20 +104,27 @@ inline std::optional<Kwota> Kwota::zProstegoTekstu(std::string_view tekst) {
     // At most 14 whole digits and 4 decimals are taken, so the value stays below
     // 10^18 < 2^63 at every step; a longer text leaves before it could overflow.
     for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++cyfr) {
-        if (cyfr == 14) return std::nullopt;
+        if (cyfr == 14) return false;
         wartosc = wartosc * 10 + (tekst[i] - '0');
     }
     int miejsc = 0;
     if (i < tekst.size() && (tekst[i] == '.' || tekst[i] == ',')) {
         for (++i; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i, ++miejsc) {
-            if (miejsc == 4) return std::nullopt;
+            if (miejsc == 4) return false;
             wartosc = wartosc * 10 + (tekst[i] - '0');
         }
     }
-    if (i != tekst.size() || cyfr + miejsc == 0) return std::nullopt;
+    if (i != tekst.size() || cyfr + miejsc == 0) return false;
     static constexpr std::int64_t kDoSkali[] = {10000, 1000, 100, 10, 1};
     wartosc *= kDoSkali[miejsc];
-    return Kwota::zSurowej(ujemna ? -wartosc : wartosc);
+    surowa = ujemna ? -wartosc : wartosc;
+    return true;
+}
+
+inline std::optional<Kwota> Kwota::zProstegoTekstu(std::string_view tekst) {
+    std::int64_t surowa = 0;
+    if (!zProstegoTekstu(tekst, surowa)) return std::nullopt;
+    return zSurowej(surowa);
 }
 
 // a * b / c with one rounding at the end (128-bit intermediate).

@@ -10,14 +10,6 @@ namespace tamrisk {
 
 namespace {
 
-// Szt, Kwota and Prowizja as portfele.db writes them: ',' or '.' as the separator;
-// an empty text is not a number either.
-std::optional<Kwota> Ilosc(std::string_view tekst) {
-    const auto surowa = KwotaZTekstu(tekst);
-    if (!surowa) return std::nullopt;
-    return Kwota::zSurowej(*surowa);
-}
-
 // Sums and differences of valid raw amounts; an overflow fails the operation as an
 // unchecked amount does.
 std::int64_t Suma(std::int64_t a, std::int64_t b) {
@@ -30,14 +22,6 @@ std::int64_t Roznica(std::int64_t a, std::int64_t b) {
     std::int64_t wynik = 0;
     if (__builtin_sub_overflow(a, b, &wynik)) Sprawdzona(Kwota::bledna());
     return wynik;
-}
-
-std::optional<std::int32_t> NumerInstrumentu(std::string_view tekst) {
-    const auto nr = LiczbaZTekstu(tekst);
-    if (!nr || *nr < std::numeric_limits<std::int32_t>::min() || *nr > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*nr);
 }
 
 }  // namespace
@@ -60,12 +44,15 @@ Kwota KursWaluty::Na(const DostepNotowan& notowania, int dzien) const {
 }
 
 std::optional<LiczbyOperacji> LiczbyOperacji::Odczytaj(const DaneOperacji& op) {
-    const auto szt = Ilosc(op.szt);
-    const auto kwota = Ilosc(op.kwota);
-    const auto prowizja = Ilosc(op.prowizja);
-    const auto numer = NumerInstrumentu(op.walorId);
-    if (!szt || !kwota || !prowizja || !numer) return std::nullopt;
-    return LiczbyOperacji{*numer, *szt, *kwota, *prowizja, op.operacja == "0"};
+    // Raw numbers first: amounts built up and copied piecewise cost more than reading them.
+    std::int64_t szt = 0, kwota = 0, prowizja = 0, numer = 0;
+    if (!KwotaZTekstu(op.szt, szt) || !KwotaZTekstu(op.kwota, kwota) || !KwotaZTekstu(op.prowizja, prowizja) ||
+        !LiczbaZTekstu(op.walorId, numer) || numer < std::numeric_limits<std::int32_t>::min() ||
+        numer > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return LiczbyOperacji{static_cast<std::int32_t>(numer), Kwota::zSurowej(szt), Kwota::zSurowej(kwota),
+                          Kwota::zSurowej(prowizja), op.operacja == "0"};
 }
 
 DaneOperacji DaneWiersza(const typOperacjaPortfela& w, int dzien) {

@@ -7,15 +7,9 @@
 
 namespace tamrisk {
 
-OperacjaPrzygotowana OperacjaPrzygotowana::Z(const typOperacjaPortfela& wiersz) {
-    OperacjaPrzygotowana o;
-    o.wiersz = &wiersz;
-    o.dzien = wiersz.Dzien();
-    o.data = KluczTekstu(wiersz.data);
-    // The day does not take part in reading the numbers.
-    o.liczby = LiczbyOperacji::Odczytaj(DaneWiersza(wiersz, 0));
-    return o;
-}
+// The day does not take part in reading the numbers.
+OperacjaPrzygotowana::OperacjaPrzygotowana(const typOperacjaPortfela& w)
+    : wiersz(&w), dzien(w.Dzien()), liczby(LiczbyOperacji::Odczytaj(DaneWiersza(w, 0))), data(w.data) {}
 
 bool OperacjaPrzygotowana::Zastosuj(Pozycje& pozycje) const {
     if (!dzien || *dzien < std::numeric_limits<int>::min() || *dzien > std::numeric_limits<int>::max()) return false;
@@ -60,7 +54,7 @@ std::vector<const OperacjaPrzygotowana*> PrzygotowanyPortfel::Operacje(int dzien
         operacje_.reserve(wiersze->size());
         const std::string* najpozniejsza = nullptr;
         for (const typOperacjaPortfela& w : *wiersze) {
-            operacje_.push_back(OperacjaPrzygotowana::Z(w));
+            operacje_.emplace_back(w);
             if (najpozniejsza == nullptr || *najpozniejsza < w.data) najpozniejsza = &w.data;
         }
         najpozniejszaData_ = najpozniejsza ? *najpozniejsza : std::string();

@@ -36,7 +36,10 @@ struct OperacjaPrzygotowana {
     std::optional<LiczbyOperacji> liczby;  // no value: a text the rule cannot read
     KluczTekstu data;                      // Data, for selecting by day as text
 
-    static OperacjaPrzygotowana Z(const typOperacjaPortfela& wiersz);
+    OperacjaPrzygotowana() = default;
+    // Reads the row's numbers straight into the members, with no copy of them between.
+    explicit OperacjaPrzygotowana(const typOperacjaPortfela& wiersz);
+    static OperacjaPrzygotowana Z(const typOperacjaPortfela& wiersz) { return OperacjaPrzygotowana(wiersz); }
 
     // The operation rule on this row (Pozycje::Zastosuj on the row): false when Data is
     // not a day, a number cannot be read or the rule fails.

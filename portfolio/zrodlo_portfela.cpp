@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "portfolio/klucz_tekstu.h"
+
 namespace tamrisk {
 
 Wynik<std::optional<typPortfelLst>> ZrodloPortfelaBaza::Portfel(std::int64_t nrPortfela) {
@@ -42,14 +44,29 @@ Wynik<std::string> ZrodloPortfelaPamiec::NazwaUzytkownika(std::string_view nrUzy
 }
 
 Wynik<WierszeOperacji> ZrodloPortfelaPamiec::Operacje(std::int64_t nrPortfela, std::int64_t dzien) {
+    // The rows stand in for the database in the benchmark, which measures the computation:
+    // the texts are compared by their keys where these can tell, so that the stand-in
+    // costs little beside it.
     const std::string nr = std::to_string(nrPortfela);
     const std::string do_ = std::to_string(dzien);
+    const KluczTekstu kluczDo(do_);
+    const auto niePo = [](const std::string& a, const KluczTekstu& kluczA, const std::string& b,
+                          const KluczTekstu& kluczB) {
+        const int wynik = kluczA.NiePo(kluczB);
+        return wynik < 0 ? a <= b : wynik == 1;
+    };
     WierszeOperacji wynik;
     for (const auto& o : operacje) {
-        if (o.portfel == nr && o.data <= do_) wynik.emplace_back(o);
+        if (o.portfel.size() == nr.size() && std::equal(nr.begin(), nr.end(), o.portfel.begin()) &&
+            niePo(o.data, KluczTekstu(o.data), do_, kluczDo)) {
+            wynik.emplace_back(o);
+        }
     }
-    const auto przed = [](const typOperacjaPortfela& a, const typOperacjaPortfela& b) {
-        return a.data != b.data ? a.data < b.data : a.nrId < b.nrId;
+    const auto przed = [&niePo](const typOperacjaPortfela& a, const typOperacjaPortfela& b) {
+        const KluczTekstu ka(a.data), kb(b.data);
+        const bool aNiePoB = niePo(a.data, ka, b.data, kb);
+        const bool bNiePoA = niePo(b.data, kb, a.data, ka);
+        return aNiePoB && bNiePoA ? a.nrId < b.nrId : !bNiePoA;
     };
     if (!std::is_sorted(wynik.begin(), wynik.end(), przed)) std::stable_sort(wynik.begin(), wynik.end(), przed);
     return wynik;

@@ -24,9 +24,17 @@ inline constexpr std::int64_t kSkalaKwoty = 10000;
 // optional handed back from another translation unit costs more than the reading; the
 // rest go to KwotaZTekstuOgolnie, which reads every text the same way.
 std::optional<std::int64_t> KwotaZTekstuOgolnie(std::string_view tekst);
+// The same into `wynik`; false (and `wynik` untouched) when not a number.
+inline bool KwotaZTekstu(std::string_view tekst, std::int64_t& wynik) {
+    if (Kwota::zProstegoTekstu(tekst, wynik)) return true;
+    const auto ogolnie = KwotaZTekstuOgolnie(tekst);
+    if (ogolnie) wynik = *ogolnie;
+    return ogolnie.has_value();
+}
 inline std::optional<std::int64_t> KwotaZTekstu(std::string_view tekst) {
-    if (const auto prosta = Kwota::zProstegoTekstu(tekst)) return prosta->surowa();
-    return KwotaZTekstuOgolnie(tekst);
+    std::int64_t wynik = 0;
+    if (!KwotaZTekstu(tekst, wynik)) return std::nullopt;
+    return wynik;
 }
 
 // Amounts of the standing-order tables (Wart, Udzial, Prow): '.' only. Reading stops at the first
@@ -39,14 +47,25 @@ std::int64_t KwotaDoPrzecinka(std::string_view tekst);
 // digits (the day numbers and ids stored) are read inline, as amounts are; the rest go to
 // LiczbaZTekstuOgolnie, which reads every text the same way.
 std::optional<std::int64_t> LiczbaZTekstuOgolnie(std::string_view tekst);
-inline std::optional<std::int64_t> LiczbaZTekstu(std::string_view tekst) {
+// The same into `wynik`; false (and `wynik` untouched) when not a number.
+inline bool LiczbaZTekstu(std::string_view tekst, std::int64_t& wynik) {
     if (!tekst.empty() && tekst.size() <= 18) {
         std::int64_t wartosc = 0;
         std::size_t i = 0;
         for (; i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9'; ++i) wartosc = wartosc * 10 + (tekst[i] - '0');
-        if (i == tekst.size()) return wartosc;
+        if (i == tekst.size()) {
+            wynik = wartosc;
+            return true;
+        }
     }
-    return LiczbaZTekstuOgolnie(tekst);
+    const auto ogolnie = LiczbaZTekstuOgolnie(tekst);
+    if (ogolnie) wynik = *ogolnie;
+    return ogolnie.has_value();
+}
+inline std::optional<std::int64_t> LiczbaZTekstu(std::string_view tekst) {
+    std::int64_t wynik = 0;
+    if (!LiczbaZTekstu(tekst, wynik)) return std::nullopt;
+    return wynik;
 }
 
 // Flags: only "1" means yes.
