@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,38 @@ void BM_ZbudujDataDb(benchmark::State& state) {
     }
 }
 
+// The two works above in turn, each timed on its own: a machine whose speed drifts during
+// the run slows both alike, so their ratio, printed last, stays readable.
+void BM_BudowaNaPrzemian(benchmark::State& state) {
+    const std::string& archiwum = DuzeArchiwum();
+    Katalog k;
+    auto log = CichyLog();
+    KontekstMagazynu m{*log, k.sciezka, FormatyLokalne::polskie(), {}};
+    auto naglowek = std::make_unique<typDataDbHeader>();
+    std::chrono::duration<double> rozpakowanie{0}, budowa{0};
+    std::uint64_t bajty = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto zip = ArchiwumZip::ZPamieci(archiwum);
+        for (std::size_t e = 0; e < zip->LiczbaWpisow(); ++e) {
+            (void)zip->CzytajWpis(e, [&](std::string_view kawalek) {
+                bajty += kawalek.size();
+                return Sukces();
+            });
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!ZbudujDataDb(m, "G", archiwum, *naglowek)) state.SkipWithError("build failed");
+        const auto t2 = std::chrono::steady_clock::now();
+        rozpakowanie += t1 - t0;
+        budowa += t2 - t1;
+    }
+    benchmark::DoNotOptimize(bajty);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rozpakowanie_ms"] = rozpakowanie.count() * 1e3 / n;
+    state.counters["budowa_ms"] = budowa.count() * 1e3 / n;
+    state.counters["stosunek"] = rozpakowanie.count() > 0 ? budowa.count() / rozpakowanie.count() : 0;
+}
+
 // A store of 4096 instruments with two days each, and one new day for all of them.
 void BM_DopiszJedenDzien4096(benchmark::State& state) {
     Katalog k;
@@ -225,12 +258,16 @@ void BM_PobierzPrzyrostowo30Dni(benchmark::State& state) {
 class Raport : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> czasy;
+    std::map<std::string, double> naPrzemian;  // the works timed in turn, when they ran
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             const std::string& nazwa = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 czasy[nazwa] = r.GetAdjustedRealTime();
                 mediany_.insert(nazwa);
+                for (const char* licznik : {"rozpakowanie_ms", "budowa_ms", "stosunek"}) {
+                    if (const auto c = r.counters.find(licznik); c != r.counters.end()) naPrzemian[licznik] = c->second.value;
+                }
             } else if (r.run_type == Run::RT_Iteration && !mediany_.count(nazwa)) {
                 czasy[nazwa] = r.GetAdjustedRealTime();
             }
@@ -260,6 +297,7 @@ double SzczytPamieciBudowyMiB() {
 
 BENCHMARK(tamrisk::BM_TylkoRozpakowanie)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(tamrisk::BM_ZbudujDataDb)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(tamrisk::BM_BudowaNaPrzemian)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(tamrisk::BM_DopiszJedenDzien4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(tamrisk::BM_PobierzPrzyrostowo30Dni)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -274,8 +312,11 @@ int main(int argc, char** argv) {
     }
     std::printf("\nArchiwum: %.1f MB; szczyt sterty budowy ponad archiwum: %.1f MiB (cel < 64 MiB)\n",
                 static_cast<double>(tamrisk::DuzeArchiwum().size()) / 1e6, tamrisk::SzczytPamieciBudowyMiB());
-    // The ratio last, for scripts.
-    if (rozpakowanie > 0 && budowa > 0) {
+    // The ratio last, for scripts: from the works timed in turn where they ran.
+    if (raport.naPrzemian.count("stosunek")) {
+        std::printf("Budowa data.db / samo rozpakowanie: %.1f ms / %.1f ms = %.2f (cel <= 1.2)\n",
+                    raport.naPrzemian["budowa_ms"], raport.naPrzemian["rozpakowanie_ms"], raport.naPrzemian["stosunek"]);
+    } else if (rozpakowanie > 0 && budowa > 0) {
         std::printf("Budowa data.db / samo rozpakowanie: %.1f ms / %.1f ms = %.2f (cel <= 1.2)\n", budowa,
                     rozpakowanie, budowa / rozpakowanie);
     }
