@@ -113,18 +113,23 @@ const std::string& DuzeArchiwum() {
     return archiwum;
 }
 
+// Inflates every entry of the archive and throws the bytes away; returns how many.
+std::uint64_t Rozpakuj(const std::string& archiwum) {
+    std::uint64_t bajty = 0;
+    auto zip = ArchiwumZip::ZPamieci(archiwum);
+    for (std::size_t e = 0; e < zip->LiczbaWpisow(); ++e) {
+        (void)zip->CzytajWpis(e, [&](std::string_view k) {
+            bajty += k.size();
+            return Sukces();
+        });
+    }
+    return bajty;
+}
+
 void BM_TylkoRozpakowanie(benchmark::State& state) {
     const std::string& archiwum = DuzeArchiwum();
     std::uint64_t bajty = 0;
-    for (auto _ : state) {
-        auto zip = ArchiwumZip::ZPamieci(archiwum);
-        for (std::size_t e = 0; e < zip->LiczbaWpisow(); ++e) {
-            (void)zip->CzytajWpis(e, [&](std::string_view k) {
-                bajty += k.size();
-                return Sukces();
-            });
-        }
-    }
+    for (auto _ : state) bajty += Rozpakuj(archiwum);
     benchmark::DoNotOptimize(bajty);
     state.counters["MB_archiwum"] = static_cast<double>(archiwum.size()) / 1e6;
 }
@@ -152,13 +157,7 @@ void BM_BudowaNaPrzemian(benchmark::State& state) {
     std::uint64_t bajty = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        auto zip = ArchiwumZip::ZPamieci(archiwum);
-        for (std::size_t e = 0; e < zip->LiczbaWpisow(); ++e) {
-            (void)zip->CzytajWpis(e, [&](std::string_view kawalek) {
-                bajty += kawalek.size();
-                return Sukces();
-            });
-        }
+        bajty += Rozpakuj(archiwum);
         const auto t1 = std::chrono::steady_clock::now();
         if (!ZbudujDataDb(m, "G", archiwum, *naglowek)) state.SkipWithError("build failed");
         const auto t2 = std::chrono::steady_clock::now();
