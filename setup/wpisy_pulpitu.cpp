@@ -67,9 +67,8 @@ std::vector<PlikPulpitu> PlikiSkrotu(const Skrot& s, const WyborSkrotow& w, cons
 
 std::vector<PlikPulpitu> PlikiGrupyProgramu(const FolderyInstalacji& f) {
     return {
+        // No DOCTYPE: menu readers do not validate against one.
         {f.menuScalone / "tamrisk.menu",
-         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-         " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
          "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>Tamrisk</Name>\n"
          "    <Directory>Tamrisk.directory</Directory>\n"
          "    <Include><Category>X-Tamrisk</Category></Include>\n  </Menu>\n</Menu>\n"},
