@@ -30,6 +30,13 @@ public:
         return -1;
     }
 
+    // Whether text `a` (with its key) sorts not after text `b`: by the keys where they
+    // can tell, by the texts themselves otherwise.
+    static bool NiePo(std::string_view a, const KluczTekstu& kluczA, std::string_view b, const KluczTekstu& kluczB) {
+        const int wynik = kluczA.NiePo(kluczB);
+        return wynik < 0 ? a <= b : wynik == 1;
+    }
+
 private:
     std::uint64_t przedrostek_ = 0;
     std::size_t dlugosc_ = 0;

@@ -32,7 +32,6 @@ void PamiecOdtworzen::Wyczysc() {
     notowania_ = nullptr;
     operacje_.clear();
     zlecenia_.clear();
-    przedWykonaniami_ = 0;
     punkty_.clear();
 }
 
@@ -41,9 +40,10 @@ const Pozycje* PamiecOdtworzen::Znajdz(const DostepNotowan& notowania, const Pla
     if (punkty_.empty() || notowania_ != &notowania || pokolenieNotowan_ != notowania.Pokolenie()) return nullptr;
     if (plan.zlecenia != zlecenia_) return nullptr;
     // With the same executions, a plan whose operations are a prefix of the kept ones
-    // reaching past the executions' last operation is the kept sequence cut short.
+    // reaching past the executions' last operation is the kept sequence cut short; states
+    // are kept only from that operation on.
     const std::size_t ile = plan.operacje.size();
-    if (ile < przedWykonaniami_ || ile > operacje_.size()) return nullptr;
+    if (ile > operacje_.size()) return nullptr;
     if (!std::equal(plan.operacje.begin(), plan.operacje.end(), operacje_.begin())) return nullptr;
     const auto p = std::find_if(punkty_.begin(), punkty_.end(), [ile](const Punkt& q) { return q.operacji == ile; });
     return p == punkty_.end() ? nullptr : &p->pozycje;
@@ -83,7 +83,6 @@ Pozycje PamiecOdtworzen::Odtworz(DostepNotowan& notowania, SzczegolyZlecen& szcz
     pokolenieNotowan_ = notowania.Pokolenie();
     operacje_ = operacje;
     zlecenia_ = plan.zlecenia;
-    przedWykonaniami_ = przedWykonaniami;
     punkty_ = std::move(punkty);
     return pozycje;
 }

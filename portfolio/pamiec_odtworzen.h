@@ -59,9 +59,6 @@ private:
     std::uint64_t pokolenieNotowan_ = 0;
     std::vector<const OperacjaPrzygotowana*> operacje_;
     std::vector<PlanOdtworzenia::Wykonania> zlecenia_;
-    // The operations applied before the last execution: a plan with fewer differs in
-    // what the executions saw.
-    std::size_t przedWykonaniami_ = 0;
     std::vector<Punkt> punkty_;
 };
 

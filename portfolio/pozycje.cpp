@@ -72,24 +72,21 @@ bool Pozycje::Zastosuj(const DaneOperacji& op) {
 
 bool Pozycje::Zastosuj(const DaneOperacji& op, const LiczbyOperacji& liczby) {
     try {
-        ZastosujWewnatrz(op.dzien, liczby, &op);
-        return true;
+        return ZastosujWewnatrz(op.dzien, liczby, &op);
     } catch (const BladObliczen&) {
         return false;
     }
 }
 
 bool Pozycje::Zastosuj(int dzien, const LiczbyOperacji& liczby) {
-    if (!Ma(liczby.numer)) return false;
     try {
-        ZastosujWewnatrz(dzien, liczby, nullptr);
-        return true;
+        return ZastosujWewnatrz(dzien, liczby, nullptr);
     } catch (const BladObliczen&) {
         return false;
     }
 }
 
-void Pozycje::ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const DaneOperacji* op) {
+bool Pozycje::ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const DaneOperacji* op) {
     const Kwota szt = liczby.szt;
     const Kwota kwota = liczby.kwota;
     const Kwota prowizja = liczby.prowizja;
@@ -97,7 +94,7 @@ void Pozycje::ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const Da
 
     std::optional<std::size_t> indeks = poNumerze_.Znajdz(numer);
     if (!indeks) {
-        if (op == nullptr) return;
+        if (op == nullptr) return false;
         const std::string_view waluta = (op->waluta.empty() || op->waluta == "zł") ? std::string_view("PLN") : op->waluta;
         typPortfel nowa;
         nowa.numer = numer;
@@ -151,6 +148,7 @@ void Pozycje::ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const Da
         p.wolnaGotowka = Kwota::zSurowej(Suma(p.wolnaGotowka.surowa(), wplyw));
         gotowka_ = Kwota::zSurowej(Suma(gotowka_.surowa(), wplyw));
     }
+    return true;
 }
 
 }  // namespace tamrisk

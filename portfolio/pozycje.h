@@ -102,8 +102,9 @@ public:
     Kwota Gotowka() const { return gotowka_; }
 
 private:
-    // `op` gives the texts of a new position; without it only an existing one is changed.
-    void ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const DaneOperacji* op);
+    // `op` gives the texts of a new position; without it only an existing one is changed
+    // and false is returned for any other instrument.
+    bool ZastosujWewnatrz(int dzien, const LiczbyOperacji& liczby, const DaneOperacji* op);
 
     DostepNotowan* notowania_;
     std::vector<typPortfel> lista_;

@@ -70,6 +70,7 @@ std::vector<const OperacjaPrzygotowana*> PrzygotowanyPortfel::Operacje(int dzien
             wynik.push_back(&o);
             continue;
         }
+        // The row's own text is read only when the keys cannot tell.
         const int niePo = o.data.NiePo(klucz);
         if (niePo == 1 || (niePo < 0 && o.wiersz->data <= tekst)) wynik.push_back(&o);
     }

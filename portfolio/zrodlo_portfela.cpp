@@ -50,22 +50,17 @@ Wynik<WierszeOperacji> ZrodloPortfelaPamiec::Operacje(std::int64_t nrPortfela, s
     const std::string nr = std::to_string(nrPortfela);
     const std::string do_ = std::to_string(dzien);
     const KluczTekstu kluczDo(do_);
-    const auto niePo = [](const std::string& a, const KluczTekstu& kluczA, const std::string& b,
-                          const KluczTekstu& kluczB) {
-        const int wynik = kluczA.NiePo(kluczB);
-        return wynik < 0 ? a <= b : wynik == 1;
-    };
     WierszeOperacji wynik;
     for (const auto& o : operacje) {
         if (o.portfel.size() == nr.size() && std::equal(nr.begin(), nr.end(), o.portfel.begin()) &&
-            niePo(o.data, KluczTekstu(o.data), do_, kluczDo)) {
+            KluczTekstu::NiePo(o.data, KluczTekstu(o.data), do_, kluczDo)) {
             wynik.emplace_back(o);
         }
     }
-    const auto przed = [&niePo](const typOperacjaPortfela& a, const typOperacjaPortfela& b) {
+    const auto przed = [](const typOperacjaPortfela& a, const typOperacjaPortfela& b) {
         const KluczTekstu ka(a.data), kb(b.data);
-        const bool aNiePoB = niePo(a.data, ka, b.data, kb);
-        const bool bNiePoA = niePo(b.data, kb, a.data, ka);
+        const bool aNiePoB = KluczTekstu::NiePo(a.data, ka, b.data, kb);
+        const bool bNiePoA = KluczTekstu::NiePo(b.data, kb, a.data, ka);
         return aNiePoB && bNiePoA ? a.nrId < b.nrId : !bNiePoA;
     };
     if (!std::is_sorted(wynik.begin(), wynik.end(), przed)) std::stable_sort(wynik.begin(), wynik.end(), przed);
